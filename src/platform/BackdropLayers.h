@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+
+#include "model/RgbColor.h"
+
+namespace nimbra {
+
+// The appearance a view is drawn in. "No appearance" follows the system.
+enum class AppearanceName { aqua, darkAqua };
+
+inline const char* appearanceNameText(AppearanceName a) {
+  return a == AppearanceName::darkAqua ? "NSAppearanceNameDarkAqua" : "NSAppearanceNameAqua";
+}
+
+// How heavy the glass material is drawn.
+enum class GlassMaterial { underWindowBackground, popover, hudWindow };
+
+// The four stacked layers of a backdrop panel, bottom to top: glass (a blur of
+// what lies behind), mist (a near-white or near-black fog), tint (a colour)
+// and sand grain (a tiled texture). Every field is set on every restyle.
+struct BackdropLayers {
+  struct Glass {
+    bool hidden = true;
+    double alpha = 0;
+    GlassMaterial material = GlassMaterial::hudWindow;
+    std::optional<AppearanceName> appearance;
+    friend bool operator==(const Glass&, const Glass&) = default;
+  };
+  struct Fill {
+    bool hidden = true;
+    RgbColor color{0, 0, 0, 0};  // alpha carries the strength
+    friend bool operator==(const Fill&, const Fill&) = default;
+  };
+  struct Grain {
+    bool hidden = true;
+    double alpha = 0;
+    friend bool operator==(const Grain&, const Grain&) = default;
+  };
+
+  Glass glass;
+  Fill mist;
+  Fill tint;
+  Grain grain;
+  friend bool operator==(const BackdropLayers&, const BackdropLayers&) = default;
+};
+
+}  // namespace nimbra

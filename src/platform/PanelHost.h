@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/BackdropLayers.h"
+#include "platform/Cutout.h"
+#include "platform/Geometry.h"
+
+namespace nimbra {
+
+using WindowNumber = std::int64_t;
+
+enum class PanelLevel { normal, floating };
+
+// How a panel is created. A stationary panel sits at the normal level, takes
+// clicks and carries a recognisable title; a compatibility panel floats and
+// lets clicks through.
+struct PanelSpec {
+  Rect frame;                 // the screen's frame, in screen space
+  std::string title;          // empty: no title
+  PanelLevel level = PanelLevel::normal;
+  bool ignoresMouse = false;
+  // Joins all workspaces, stays out of window cycling, may sit beside
+  // full-screen windows.
+  bool allWorkspaces = true;
+  // Called on the main thread (posted through the main loop) on a left or
+  // right mouse-down inside the panel. Scroll events are swallowed.
+  std::function<void()> onMouseDown;
+};
+
+// One borderless, transparent backdrop panel covering a screen. All calls on
+// the main thread. Destroying the panel closes it.
+class Panel {
+ public:
+  virtual ~Panel() = default;
+
+  // Orders the panel directly below the window `anchor`. Returns false when
+  // the request was refused at once; a window manager may also accept it and
+  // undo it later, which only the window list shows.
+  virtual bool orderBelow(WindowNumber anchor) = 0;
+  // Shows the panel above ordinary windows of its level.
+  virtual void orderFront() = 0;
+  virtual void orderOut() = 0;
+  virtual void close() = 0;
+  virtual bool isVisible() const = 0;
+  // The panel's number in the window list; 0 while it has none.
+  virtual WindowNumber windowNumber() const = 0;
+  virtual Rect frame() const = 0;
+
+  virtual void applyStyle(const BackdropLayers& layers) = 0;
+  // Replaces the holes at once, without animation.
+  virtual void setCutout(const Cutout& cutout) = 0;
+};
+
+class PanelHost {
+ public:
+  virtual ~PanelHost() = default;
+  // Never null: a backend that cannot create a window returns a panel that
+  // stays invisible and has window number 0.
+  virtual std::unique_ptr<Panel> createPanel(const PanelSpec& spec) = 0;
+};
+
+}  // namespace nimbra
