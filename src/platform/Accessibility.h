@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Geometry.h"
 #include "platform/Time.h"
 #include "platform/Workspace.h"
 
@@ -34,11 +35,17 @@ struct AXGeometryValue {
   std::optional<Point> value;  // for a size: x = width, y = height
 };
 
+// An element value (kept distinct from numbers in AXValue).
+struct AXElement {
+  ElementRef ref = 0;
+  friend bool operator==(const AXElement&, const AXElement&) = default;
+};
+
 // A list attribute: each item an element, or nullopt for an item of another kind.
-using AXList = std::vector<std::optional<ElementRef>>;
+using AXList = std::vector<std::optional<AXElement>>;
 
 // Element | list | boolean | geometry | text | other kind (monostate).
-using AXValue = std::variant<std::monostate, ElementRef, AXList, bool, AXGeometryValue, std::string>;
+using AXValue = std::variant<std::monostate, AXElement, AXList, bool, AXGeometryValue, std::string>;
 
 inline constexpr int kAXPointType = 1;
 inline constexpr int kAXSizeType = 2;
