@@ -1,0 +1,213 @@
+#include "platform/linux/FileSystem.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <system_error>
+
+namespace nimbra::linux_backend {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor once, keeping the first error for callers that care.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // 0 or the errno of close().
+  int close() {
+    if (fd_ < 0) return 0;
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::unexpected<std::string> failure(int error, const fs::path& path) {
+  return std::unexpected(describeError(error, path));
+}
+
+int writeAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// A rename's durability needs the folder's entry on disk as well; failing to
+// sync the folder does not undo the rename, so errors are ignored.
+void syncDirectory(const fs::path& dir) {
+  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
+}
+
+bool isAbsolute(const char* value) { return value != nullptr && value[0] == '/'; }
+
+}  // namespace
+
+void reportToStderr(const std::string& line) { std::cerr << line << std::endl; }
+
+std::string describeError(int error, const fs::path& path) {
+  return std::generic_category().message(error) + ": " + path.string();
+}
+
+std::expected<void, std::string> ensureDirectory(const fs::path& dir, unsigned mode) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return {};
+    return failure(ENOTDIR, dir);
+  }
+  if (errno != ENOENT) return failure(errno, dir);
+  fs::path parent = dir.parent_path();
+  if (!parent.empty() && parent != dir) {
+    if (auto made = ensureDirectory(parent, mode); !made) return made;
+  }
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    return failure(errno, dir);
+  }
+  return {};
+}
+
+std::expected<void, std::string> writeFileAtomically(const fs::path& target,
+                                                     const std::string& contents, unsigned mode) {
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  if (auto made = ensureDirectory(dir, 0700); !made) return made;
+
+  // mkostemp opens with O_CREAT | O_EXCL and mode 0600, so no other file is
+  // ever followed or reused.
+  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.valid()) return failure(errno, dir);
+
+  int error = 0;
+  fs::path failedPath = temp;
+  if ((mode & 07777) != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) error = errno;
+  if (error == 0) error = writeAll(fd.get(), contents);
+  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
+  if (int closed = fd.close(); error == 0) error = closed;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
+    error = errno;
+    failedPath = target;
+  }
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return failure(error, failedPath);
+  }
+  syncDirectory(dir);
+  return {};
+}
+
+FileRead readRegularFile(const fs::path& path, std::size_t limit) {
+  FileRead result;
+  // Non-blocking, so that a FIFO left at the path cannot hang the program.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) {
+    if (errno == ENOENT) {
+      result.outcome = FileRead::Outcome::absent;
+    } else {
+      result.outcome = FileRead::Outcome::failed;
+      result.error = describeError(errno, path);
+    }
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) {
+    result.error = describeError(errno, path);
+    return result;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    result.outcome = FileRead::Outcome::notRegular;
+    result.error = describeError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, path);
+    return result;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+    result.outcome = FileRead::Outcome::tooLarge;
+    return result;
+  }
+  // The size may change while reading; never take in more than the limit.
+  std::string data;
+  data.resize(static_cast<std::size_t>(info.st_size) + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == data.size()) {
+      if (data.size() > limit) {
+        result.outcome = FileRead::Outcome::tooLarge;
+        return result;
+      }
+      data.resize(std::min(limit + 1, data.size() * 2 + 4096));
+    }
+    ssize_t n = ::read(fd.get(), data.data() + used, data.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      result.error = describeError(errno, path);
+      return result;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  if (used > limit) {
+    result.outcome = FileRead::Outcome::tooLarge;
+    return result;
+  }
+  data.resize(used);
+  result.outcome = FileRead::Outcome::read;
+  result.contents = std::move(data);
+  return result;
+}
+
+std::expected<fs::path, std::string> moveAside(const fs::path& path, const std::string& suffix) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    fs::path aside = path;
+    aside += suffix;
+    if (attempt > 1) aside += "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+      return aside;
+    }
+    int error = errno;
+    if (error == EEXIST) continue;
+    if (error != EINVAL && error != ENOSYS) return failure(error, path);
+    // The file system cannot rename without replacing: a hard link cannot
+    // replace either, so link first and drop the old name after.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) return failure(errno, path);
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    return failure(errno, path);
+  }
+  return failure(EEXIST, path);
+}
+
+std::optional<fs::path> configHomeFrom(const char* xdgConfigHome, const char* home) {
+  if (isAbsolute(xdgConfigHome)) return fs::path(xdgConfigHome);
+  if (isAbsolute(home)) return fs::path(home) / ".config";
+  return std::nullopt;
+}
+
+std::optional<fs::path> configHome() {
+  return configHomeFrom(::getenv("XDG_CONFIG_HOME"), ::getenv("HOME"));
+}
+
+}  // namespace nimbra::linux_backend
