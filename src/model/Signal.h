@@ -45,6 +45,8 @@ class Signal {
   Signal() : slots_(std::make_shared<Slots>()) {}
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
+  // Empties the table, so an emission in progress calls no further slots.
+  ~Signal() { slots_->clear(); }
 
   [[nodiscard]] Connection connect(Slot slot) {
     const auto id = next_++;
@@ -56,11 +58,16 @@ class Signal {
   }
 
   void emit(const Args&... args) const {
-    // Copy so that slots may connect or disconnect during the emission.
-    std::vector<std::shared_ptr<Slot>> snapshot;
-    snapshot.reserve(slots_->size());
-    for (const auto& [id, slot] : *slots_) snapshot.push_back(slot);
-    for (const auto& slot : snapshot) (*slot)(args...);
+    // Copy so that slots may connect or disconnect during the emission: a slot
+    // connected now runs from the next emission; one disconnected by an
+    // earlier slot is skipped, since its owner may be gone. The table is held
+    // so that a slot may even destroy the signal.
+    const std::shared_ptr<Slots> slots = slots_;
+    std::vector<std::pair<unsigned long long, std::shared_ptr<Slot>>> snapshot(slots->begin(),
+                                                                               slots->end());
+    for (const auto& [id, slot] : snapshot) {
+      if (slots->contains(id)) (*slot)(args...);
+    }
   }
 
   std::size_t size() const { return slots_->size(); }

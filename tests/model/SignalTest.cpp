@@ -55,7 +55,7 @@ TEST(Signal, MovedConnectionKeepsTheSubscription) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST(Signal, SlotsMayDisconnectThemselvesAndOthersDuringEmission) {
+TEST(Signal, SlotDisconnectedByAnEarlierSlotIsNotCalledInTheSameEmission) {
   Signal<> signal;
   std::vector<int> calls;
   std::optional<Connection> self;
@@ -66,10 +66,39 @@ TEST(Signal, SlotsMayDisconnectThemselvesAndOthersDuringEmission) {
     later.reset();
   });
   later = signal.connect([&] { calls.push_back(2); });
-  signal.emit();  // the snapshot still calls the second slot this once
   signal.emit();
-  EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  signal.emit();
+  EXPECT_EQ(calls, (std::vector<int>{1}));
   EXPECT_EQ(signal.size(), 0u);
+}
+
+// An observer that disconnects when destroyed, as views and controllers do.
+struct Observer {
+  explicit Observer(Signal<>& signal, std::vector<int>& seen)
+      : connection(signal.connect([this, &seen] { seen.push_back(value); })) {}
+  int value = 42;
+  Connection connection;
+};
+
+TEST(Signal, ObserverDestroyedByAnEarlierSlotIsNeverCalledAfterwards) {
+  Signal<> signal;
+  std::vector<int> seen;
+  std::unique_ptr<Observer> observer;
+  auto closer = signal.connect([&] { observer.reset(); });
+  observer = std::make_unique<Observer>(signal, seen);
+  signal.emit();  // under AddressSanitizer a call into the gone observer would abort here
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST(Signal, SlotMayDestroyTheSignalItself) {
+  auto signal = std::make_unique<Signal<>>();
+  int laterCalls = 0;
+  auto destroyer = signal->connect([&] { signal.reset(); });
+  auto later = signal->connect([&] { ++laterCalls; });
+  signal->emit();
+  EXPECT_EQ(signal, nullptr);
+  EXPECT_EQ(laterCalls, 0);
+  later.reset();  // the connection outlives the signal and still disconnects safely
 }
 
 TEST(Signal, SlotConnectedDuringEmissionRunsFromTheNextEmission) {
