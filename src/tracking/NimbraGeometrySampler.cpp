@@ -1,0 +1,42 @@
+#include "tracking/NimbraGeometrySampler.h"
+
+#include "tracking/AccessibilityReader.h"
+
+namespace nimbra {
+
+NimbraGeometrySampler::NimbraGeometrySampler(Accessibility& accessibility, MainLoop& mainLoop,
+                                             WorkQueueFactory& queues,
+                                             const std::string& identifier)
+    : ax_(accessibility), mainLoop_(mainLoop), queue_(queues.makeQueue(identifier + ".window-geometry")) {}
+
+NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility, ProcessID pid,
+                                                   double primaryScreenTop, bool allAppWindows,
+                                                   const std::vector<ProcessID>& companionPIDs) {
+  AccessibilityReader reader(accessibility);
+  NimbraGeometrySample result;
+  result.focused = reader.focusedWindow(pid, primaryScreenTop);
+  if (allAppWindows) result.clearRegions = reader.windows(pid, primaryScreenTop);
+  if (result.clearRegions.empty() && result.focused) result.clearRegions.push_back(*result.focused);
+  // Companions only make sense around a window that is actually there.
+  if (result.focused) {
+    for (ProcessID companion : companionPIDs) {
+      auto frames = reader.windows(companion, primaryScreenTop);
+      result.clearRegions.insert(result.clearRegions.end(), frames.begin(), frames.end());
+    }
+  }
+  return result;
+}
+
+void NimbraGeometrySampler::read(ProcessID pid, double primaryScreenTop, bool allAppWindows,
+                                 std::vector<ProcessID> companionPIDs, Completion completion) {
+  // The platform services outlive every core object; the sampler may not.
+  queue_->async([ax = &ax_, loop = &mainLoop_, pid, primaryScreenTop, allAppWindows,
+                 companions = std::move(companionPIDs), completion = std::move(completion)]() mutable {
+    auto result = sample(*ax, pid, primaryScreenTop, allAppWindows, companions);
+    loop->post([completion = std::move(completion), result = std::move(result)]() mutable {
+      if (completion) completion(std::move(result));
+    });
+  });
+}
+
+}  // namespace nimbra
