@@ -1,0 +1,102 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/BackdropConfiguration.h"
+#include "model/NimbraBackdropStatus.h"
+#include "overlay/StyleContext.h"
+#include "platform/MainLoop.h"
+#include "platform/PanelHost.h"
+#include "platform/WindowServer.h"
+#include "platform/Workspace.h"
+
+namespace nimbra {
+
+// The stationary backdrop: one panel per usable screen, each covering its
+// screen, all ordered directly below the anchor window (the window that stays
+// sharp). The window server may refuse an ordering or undo it later, so a
+// moment after each ordering the window list is read to check that the panels
+// really sit behind the anchor; the outcome is reported through onStatus.
+// After a failed check the same anchor is left alone for a while instead of
+// fighting the window server.
+//
+// Main thread only. `update` runs on every monitor pass, so it does no
+// platform work beyond reading the screens when nothing changed.
+class OverlayCoordinator {
+ public:
+  using StatusCallback = std::function<void(NimbraBackdropStatus)>;
+
+  static constexpr Duration kVerificationDelay = std::chrono::milliseconds(75);
+  static constexpr Duration kBackOff = std::chrono::milliseconds(2500);
+  // A window-list entry whose size is this close to a panel's frame in both
+  // directions may be that panel (the list may round sizes).
+  static constexpr double kSizeTolerance = 3;
+
+  // `onPanelClick` runs (on the main thread) when the user clicks the
+  // backdrop; the services outlive the coordinator.
+  OverlayCoordinator(WindowServer& windows, PanelHost& panels, Workspace& workspace, MainLoop& loop,
+                     StyleProvider style, std::function<void()> onPanelClick);
+  ~OverlayCoordinator();
+  OverlayCoordinator(const OverlayCoordinator&) = delete;
+  OverlayCoordinator& operator=(const OverlayCoordinator&) = delete;
+
+  // Shows the backdrop below window `anchor` in the given style. A number
+  // below 1 hides the backdrop without a status.
+  void update(WindowNumber anchor, const BackdropConfiguration& config);
+  // Restyles the existing panels only; nothing (not even the style is
+  // remembered) while there are none.
+  void updateStyle(const BackdropConfiguration& config);
+  // Orders every panel out and keeps them, with their style and any back-off.
+  void hide();
+  // Closes and drops every panel and forgets everything; the next update
+  // builds new panels.
+  void rebuildScreens();
+  // Forgets the last ordering so that the next update orders again.
+  void requestReorder();
+  // Ends any back-off, forgets the style and hides the panels, so that the
+  // next update starts afresh.
+  void retryPlacement();
+
+  void setOnStatus(StatusCallback callback) { onStatus_ = std::move(callback); }
+  const StatusCallback& onStatus() const { return onStatus_; }
+
+  // --- For diagnostics and tests.
+  std::size_t panelCount() const { return panels_.size(); }
+  WindowNumber lastAnchorID() const { return lastAnchorID_; }
+  bool verificationPending() const { return pendingVerification_.active(); }
+
+ private:
+
+  void report(NimbraBackdropStatus status);
+  void buildPanels(const std::vector<Rect>& frames);
+  void applyStyle(const BackdropConfiguration& config, const StyleContext& context);
+  StyleContext currentStyle() const;
+  void cancelVerification();
+  void verify(WindowNumber anchor);
+  void fail(WindowNumber anchor, NimbraBackdropStatus status);
+
+  WindowServer& windows_;
+  PanelHost& host_;
+  Workspace& workspace_;
+  MainLoop& loop_;
+  StyleProvider style_;
+  std::function<void()> onPanelClick_;
+
+  std::vector<std::unique_ptr<Panel>> panels_;
+  std::vector<Rect> lastScreenFrames_;
+  std::string lastStyleSignature_;
+  WindowNumber lastAnchorID_ = 0;
+  WindowNumber rejectedAnchorID_ = 0;
+  TimePoint rejectedUntil_ = kDistantPast;
+  TaskHandle pendingVerification_;
+  StatusCallback onStatus_;
+
+  // Expires with the coordinator; delayed work and panel clicks check it
+  // before touching `this`.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace nimbra
