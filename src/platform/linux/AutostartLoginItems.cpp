@@ -46,9 +46,9 @@ LoginItemStatus AutostartLoginItems::status() {
     case FileRead::Outcome::absent:
       return LoginItemStatus::notRegistered;
     case FileRead::Outcome::failed:
+    case FileRead::Outcome::notRegular:
       return LoginItemStatus::notFound;
     case FileRead::Outcome::tooLarge:
-    case FileRead::Outcome::notRegular:
       return LoginItemStatus::notRegistered;
     case FileRead::Outcome::read:
       break;

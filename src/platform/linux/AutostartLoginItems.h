@@ -6,7 +6,7 @@
 // Implements: status (enabled when the entry exists, is an application entry
 // that runs this program, and is neither Hidden=true nor switched off with
 // X-GNOME-Autostart-enabled=false; notRegistered when absent or not ours;
-// notFound when the file cannot be read), register (atomic replace, mode
+// notFound when the file cannot be read or is not a file), register (atomic replace, mode
 // 0644), unregister (removing an absent entry succeeds).
 // Not implemented: entries in the system-wide autostart folders
 // ($XDG_CONFIG_DIRS/autostart); requiresApproval is never reported.

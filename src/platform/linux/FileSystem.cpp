@@ -77,7 +77,8 @@ std::expected<void, std::string> ensureDirectory(const fs::path& dir, unsigned m
     if (S_ISDIR(info.st_mode)) return {};
     return failure(ENOTDIR, dir);
   }
-  if (errno != ENOENT) return failure(errno, dir);
+  // ENOTDIR: some ancestor is a file; the walk up names that one.
+  if (errno != ENOENT && errno != ENOTDIR) return failure(errno, dir);
   fs::path parent = dir.parent_path();
   if (!parent.empty() && parent != dir) {
     if (auto made = ensureDirectory(parent, mode); !made) return made;
@@ -123,7 +124,8 @@ FileRead readRegularFile(const fs::path& path, std::size_t limit) {
   // Non-blocking, so that a FIFO left at the path cannot hang the program.
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) {
-    if (errno == ENOENT) {
+    // A file where a folder should be means there is no file here either.
+    if (errno == ENOENT || errno == ENOTDIR) {
       result.outcome = FileRead::Outcome::absent;
     } else {
       result.outcome = FileRead::Outcome::failed;
