@@ -35,7 +35,9 @@ std::expected<std::string, std::string> AutostartLoginItems::entryText() const {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=BRISVAL NIMBRA\n"
-         "Exec=" + *exec + "\n"
+         "Exec=" +
+         *exec +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

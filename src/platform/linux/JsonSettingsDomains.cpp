@@ -2,7 +2,8 @@
 
 namespace nimbra::linux_backend {
 
-JsonSettingsDomains::JsonSettingsDomains(MainLoop& loop, std::optional<std::filesystem::path> folder,
+JsonSettingsDomains::JsonSettingsDomains(MainLoop& loop,
+                                         std::optional<std::filesystem::path> folder,
                                          JsonSettingsOptions options)
     : loop_(loop), folder_(std::move(folder)), options_(std::move(options)) {}
 

@@ -22,15 +22,18 @@ std::string corruptSuffix() {
 std::shared_ptr<JsonSettingsStore> JsonSettingsStore::load(MainLoop& loop, std::string domain,
                                                            std::optional<fs::path> file,
                                                            JsonSettingsOptions options) {
-  auto store = std::make_shared<JsonSettingsStore>(loop, std::move(domain), std::move(file),
-                                                   std::move(options));
+  auto store = std::make_shared<JsonSettingsStore>(ConstructionKey(), loop, std::move(domain),
+                                                   std::move(file), std::move(options));
   store->loadFile();
   return store;
 }
 
-JsonSettingsStore::JsonSettingsStore(MainLoop& loop, std::string domain,
+JsonSettingsStore::JsonSettingsStore(ConstructionKey, MainLoop& loop, std::string domain,
                                      std::optional<fs::path> file, JsonSettingsOptions options)
-    : loop_(loop), domain_(std::move(domain)), file_(std::move(file)), options_(std::move(options)) {
+    : loop_(loop),
+      domain_(std::move(domain)),
+      file_(std::move(file)),
+      options_(std::move(options)) {
   if (!options_.report) options_.report = [](const std::string&) {};
 }
 

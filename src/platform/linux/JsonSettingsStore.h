@@ -57,9 +57,13 @@ class JsonSettingsStore final : public SettingsStore,
   // Attempts to write the file so far, for diagnostics and tests.
   int fileWrites() const { return fileWrites_; }
 
-  // Use load().
-  JsonSettingsStore(MainLoop& loop, std::string domain, std::optional<std::filesystem::path> file,
-                    JsonSettingsOptions options);
+  // Only load() can make the key; stores are always shared.
+  class ConstructionKey {
+    friend class JsonSettingsStore;
+    explicit ConstructionKey() = default;
+  };
+  JsonSettingsStore(ConstructionKey, MainLoop& loop, std::string domain,
+                    std::optional<std::filesystem::path> file, JsonSettingsOptions options);
 
  private:
   void loadFile();

@@ -1,8 +1,7 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/linux/AutostartLoginItems.h"
 #include "platform/linux/DesktopEntry.h"

@@ -1,12 +1,11 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <limits>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/FileSystem.h"
@@ -395,9 +394,17 @@ TEST_F(JsonSettingsTest, AWriteIntoAFolderWithoutWritePermissionSaysPermissionDe
 }
 
 TEST_F(JsonSettingsTest, DomainNamesThatAreNotPlainFileNamesAreRefused) {
-  const std::vector<std::string> refused = {
-      "", ".", "..", "../escape", "a/b", "/etc/passwd", ".hidden", "tab\tname",
-      std::string("nul\0name", 8), "del\x7f", std::string(201, 'a')};
+  const std::vector<std::string> refused = {"",
+                                            ".",
+                                            "..",
+                                            "../escape",
+                                            "a/b",
+                                            "/etc/passwd",
+                                            ".hidden",
+                                            "tab\tname",
+                                            std::string("nul\0name", 8),
+                                            "del\x7f",
+                                            std::string(201, 'a')};
   auto session = domains();
   for (const auto& name : refused) {
     SCOPED_TRACE(testing::PrintToString(name));
@@ -407,8 +414,8 @@ TEST_F(JsonSettingsTest, DomainNamesThatAreNotPlainFileNamesAreRefused) {
   EXPECT_FALSE(fs::exists(config()));
   EXPECT_FALSE(fs::exists(folder_.path() / "escape.json"));
 
-  for (const std::string& name : std::vector<std::string>{
-           "com.brisval.nimbra", "name with spaces", "ünïcode", std::string(200, 'a')}) {
+  for (const std::string& name : std::vector<std::string>{"com.brisval.nimbra", "name with spaces",
+                                                          "ünïcode", std::string(200, 'a')}) {
     SCOPED_TRACE(name);
     auto store = session->open(name);
     ASSERT_NE(store, nullptr);
@@ -428,6 +435,22 @@ TEST_F(JsonSettingsTest, WithoutAFolderSettingsLiveInMemory) {
   EXPECT_EQ(store->savedFile(), std::nullopt);
   EXPECT_EQ(store->fileWrites(), 0);
   EXPECT_THAT(reports_, SizeIs(0));
+}
+
+TEST_F(JsonSettingsTest, TheCurrentUsersDomainsLiveInTheXdgConfigFolder) {
+  const char* saved = ::getenv("XDG_CONFIG_HOME");
+  std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("XDG_CONFIG_HOME", config().c_str(), 1);
+  {
+    auto session = JsonSettingsDomains::forCurrentUser(loop_);
+    session->open(kDomain)->set("k", true);
+  }
+  if (previous) {
+    ::setenv("XDG_CONFIG_HOME", previous->c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(fileJson()["k"], true);
 }
 
 TEST_F(JsonSettingsTest, TheDefaultReportGoesToStandardErrorAsOneLine) {
