@@ -1,0 +1,87 @@
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "controller/NimbraController.h"
+
+namespace nimbra {
+
+namespace {
+
+// Orders names as the user's language does, ignoring letter case: "Mail",
+// "safari", "zed" rather than byte order.
+class NameOrder {
+ public:
+  NameOrder() {
+    UErrorCode status = U_ZERO_ERROR;
+    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status)) collator_.reset();
+    if (collator_) collator_->setStrength(icu::Collator::SECONDARY);
+  }
+  bool less(const std::string& a, const std::string& b) const {
+    if (!collator_) return a < b;
+    UErrorCode status = U_ZERO_ERROR;
+    const auto r = collator_->compareUTF8(a, b, status);
+    return U_SUCCESS(status) ? r == UCOL_LESS : a < b;
+  }
+
+ private:
+  std::unique_ptr<icu::Collator> collator_;
+};
+
+}  // namespace
+
+void NimbraController::updateRunningApps() {
+  const auto own = platform_.workspace.ownBundleIdentifier();
+  std::vector<AppChoice> apps;
+  for (const auto& app : platform_.workspace.runningApplications()) {
+    if (app.policy != ActivationPolicy::regular || !app.bundleID) continue;
+    if (own && *app.bundleID == *own) continue;
+    AppChoice choice{*app.bundleID, app.localizedName.value_or(*app.bundleID)};
+    // Several instances of one application are listed once.
+    if (std::find(apps.begin(), apps.end(), choice) == apps.end()) apps.push_back(std::move(choice));
+  }
+  const NameOrder order;
+  std::stable_sort(apps.begin(), apps.end(),
+                   [&](const AppChoice& a, const AppChoice& b) { return order.less(a.name, b.name); });
+  publish(runningApps_, std::move(apps), ControllerProperty::runningApps);
+}
+
+void NimbraController::setIgnored(const std::string& bundleID, bool ignored) {
+  auto apps = ignoredApps_;
+  if (ignored) {
+    apps.insert(bundleID);
+  } else {
+    apps.erase(bundleID);
+  }
+  setIgnoredApps(std::move(apps));
+}
+
+void NimbraController::setCompanion(const std::string& bundleID, bool companion) {
+  auto apps = companionApps_;
+  if (companion) {
+    apps.insert(bundleID);
+  } else {
+    apps.erase(bundleID);
+  }
+  setCompanionApps(std::move(apps));
+}
+
+void NimbraController::ignoreCurrentApp() {
+  if (!lastExternalApp_ || !lastExternalApp_->bundleID) return;
+  const std::string id = *lastExternalApp_->bundleID;
+  setIgnored(id, !ignoredApps_.contains(id));
+}
+
+std::string NimbraController::currentAppName() const {
+  if (lastExternalApp_ && lastExternalApp_->localizedName) return *lastExternalApp_->localizedName;
+  return "Current app";
+}
+
+bool NimbraController::currentAppIsIgnored() const {
+  return lastExternalApp_ && lastExternalApp_->bundleID && ignoredApps_.contains(*lastExternalApp_->bundleID);
+}
+
+}  // namespace nimbra

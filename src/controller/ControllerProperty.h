@@ -1,0 +1,35 @@
+#pragma once
+
+namespace nimbra {
+
+// The controller's published properties, as announced on its `changed` signal.
+enum class ControllerProperty {
+  presetCustomized,
+  backdropStatus,
+  applyFeedback,
+  hotkeyAvailable,
+  pinnedWindow,
+  availableFocusWindows,
+  isEnabled,
+  preset,
+  dimOpacity,
+  backdropMode,
+  tintHex,
+  frostStrength,
+  frostTone,
+  glassDepth,
+  trackingMode,
+  compatibilityMode,
+  wholeAppFocus,
+  ignoredApps,
+  companionApps,
+  hasAccessibility,
+  runningApps,
+  sessionRemaining,
+  sessionIsRunning,
+  sessionDuration,
+  launchAtLogin,
+  loginError,
+};
+
+}  // namespace nimbra

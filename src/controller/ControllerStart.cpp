@@ -1,0 +1,63 @@
+#include "controller/NimbraController.h"
+
+namespace nimbra {
+
+std::function<void()> NimbraController::whileAlive(void (NimbraController::*member)()) {
+  return [this, alive = std::weak_ptr<bool>(alive_), member] {
+    if (!alive.expired()) (this->*member)();
+  };
+}
+
+void NimbraController::start() {
+  if (hasStarted_) {
+    refresh();
+    return;
+  }
+  hasStarted_ = true;
+  options_.printLine("[NIMBRA] Starting v0.4.8 \u2013 Expanded Tints");
+
+  renderer_->setOnStatus([this, alive = std::weak_ptr<bool>(alive_)](NimbraBackdropStatus status) {
+    if (!alive.expired()) publish(backdropStatus_, status, ControllerProperty::backdropStatus);
+  });
+  publish(hasAccessibility_, accessibility_.hasPermission(), ControllerProperty::hasAccessibility);
+  publish(launchAtLogin_, platform_.loginItems.status() == LoginItemStatus::enabled,
+          ControllerProperty::launchAtLogin);
+  updateRunningApps();
+  publish(hotkeyAvailable_, hotkey_->registerShortcut(), ControllerProperty::hotkeyAvailable);
+
+  // Observers never act inline: each hands its work to a later turn of the
+  // main loop, and that work does nothing once the controller is gone.
+  auto later = [this](void (NimbraController::*member)()) {
+    return [&loop = platform_.loop, task = whileAlive(member)] { loop.post(task); };
+  };
+  auto& ws = platform_.workspace;
+  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationActivated, later(&NimbraController::refresh)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationLaunched, later(&NimbraController::updateRunningApps)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationTerminated, later(&NimbraController::updateRunningApps)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::screensChanged, later(&NimbraController::screensChanged)));
+
+  monitorTimer_ = platform_.loop.repeat(seconds(1.0 / 30), seconds(0.005), later(&NimbraController::monitorTick));
+  options_.printLine(std::string("[NIMBRA] Menu-bar controls started; Accessibility granted: ") +
+                     (hasAccessibility_ ? "true" : "false"));
+  refresh();
+}
+
+void NimbraController::screensChanged() {
+  renderer_->rebuildScreens();
+  refresh();
+}
+
+void NimbraController::monitorTick() {
+  if (compatibilityMode_) {
+    // The cut-out follows a moving window: every tick.
+    refresh();
+    return;
+  }
+  const TimePoint now = platform_.loop.now();
+  if (now - lastStationaryUpdate_ >= kStationaryInterval) {
+    lastStationaryUpdate_ = now;
+    refresh();
+  }
+}
+
+}  // namespace nimbra

@@ -1,0 +1,115 @@
+#include "controller/NimbraController.h"
+
+namespace nimbra {
+
+namespace {
+const std::string kSafari = "com.apple.Safari";
+const std::string kSafariPreview = "com.apple.SafariTechnologyPreview";
+}  // namespace
+
+bool NimbraController::isSafari(const RunningApp& app) {
+  return app.bundleID && (*app.bundleID == kSafari || *app.bundleID == kSafariPreview);
+}
+
+// Both identifiers absent counts as the same application; only one absent,
+// as different ones.
+bool NimbraController::isOwnApplication(const std::optional<RunningApp>& app) const {
+  return app && app->bundleID == platform_.workspace.ownBundleIdentifier();
+}
+
+std::optional<RunningApp> NimbraController::liveApplication(ProcessID pid) {
+  auto app = platform_.workspace.application(pid);
+  if (!app || app->terminated) return std::nullopt;
+  return app;
+}
+
+void NimbraController::toggleEnabled() { setIsEnabled(!isEnabled_); }
+
+void NimbraController::refresh() {
+  if (!isEnabled_) {
+    renderer_->hide();
+    compatibilityRenderer_->hide();
+    ++sampleGeneration_;
+    missingWindowSamples_ = 0;
+    publish(backdropStatus_, NimbraBackdropStatus::paused, ControllerProperty::backdropStatus);
+    return;
+  }
+  // Only a real change is announced, so passes don't wake every view.
+  if (const bool granted = accessibility_.hasPermission(); granted != hasAccessibility_) {
+    publish(hasAccessibility_, granted, ControllerProperty::hasAccessibility);
+  }
+
+  const auto front = platform_.workspace.frontmostApplication();
+  const bool ownFront = isOwnApplication(front);
+  if (!pinnedWindow_ && front && !pinnedWindowUnavailable_ && !ownFront) lockFrontWindow(*front);
+
+  if (!pinnedWindow_) {
+    renderer_->hide();
+    compatibilityRenderer_->hide();
+    publish(backdropStatus_, NimbraBackdropStatus::noWindow, ControllerProperty::backdropStatus);
+    return;
+  }
+  const NimbraWindowChoice locked = *pinnedWindow_;
+  if (!liveApplication(locked.pid)) {
+    markUnavailable();
+    return;
+  }
+
+  const auto visible = locator_.visibleWindowNumbers();
+  const bool onScreen = std::find(visible.begin(), visible.end(), locked.id) != visible.end();
+  if (onScreen) {
+    missingWindowSamples_ = 0;
+    pinnedWindowUnavailable_ = false;
+  } else if (++missingWindowSamples_ >= kMissingWindowTolerance) {
+    markUnavailable();
+    return;
+  }
+  // Fewer misses than that: the window is only momentarily out of the list.
+
+  keepLockedWindowInFront(locked, front, ownFront, onScreen);
+
+  if (compatibilityMode_) {
+    refreshCompatibility(locked.pid);
+    return;
+  }
+  compatibilityRenderer_->hide();
+  if (onScreen) {
+    renderer_->update(locked.id, backdropConfig());
+  } else {
+    renderer_->updateStyle(backdropConfig());
+  }
+}
+
+void NimbraController::lockFrontWindow(const RunningApp& front) {
+  if (ignoredApps_.contains(front.bundleID.value_or(""))) return;
+  const auto number = locator_.foremostNormalWindow(front.pid, std::nullopt, isSafari(front));
+  if (!number) return;
+  auto choice = locator_.choice(front.pid, *number);
+  if (!choice) return;
+  publish(pinnedWindow_, std::optional<NimbraWindowChoice>(std::move(*choice)), ControllerProperty::pinnedWindow);
+  lastExternalApp_ = front;
+}
+
+// The lock stays; the panels keep their place and only take the style.
+void NimbraController::markUnavailable() {
+  pinnedWindowUnavailable_ = true;
+  renderer_->updateStyle(backdropConfig());
+  publish(backdropStatus_, NimbraBackdropStatus::noWindow, ControllerProperty::backdropStatus);
+}
+
+void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
+                                               const std::optional<RunningApp>& front, bool ownFront,
+                                               bool onScreen) {
+  // The program's own windows in front are left alone, so they can be used.
+  if (ownFront) return;
+  if (!front || front->pid != locked.pid) {
+    restoreLockedFocus(false);
+    return;
+  }
+  if (!onScreen) return;
+  // Another window of the same application came in front of the locked one.
+  const auto top = locator_.foremostNormalWindow(locked.pid, locked.id, isSafari(*front));
+  if (top && *top != locked.id) restoreLockedFocus(false);
+}
+
+}  // namespace nimbra

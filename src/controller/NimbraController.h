@@ -1,0 +1,264 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controller/ControllerProperty.h"
+#include "hotkey/GlobalHotkey.h"
+#include "model/AppChoice.h"
+#include "model/BackdropConfiguration.h"
+#include "model/BackdropMode.h"
+#include "model/FrostTone.h"
+#include "model/GlassDepth.h"
+#include "model/NimbraBackdropStatus.h"
+#include "model/NimbraPreset.h"
+#include "model/Signal.h"
+#include "model/WindowTrackingMode.h"
+#include "overlay/CompatibilityOverlayCoordinator.h"
+#include "overlay/OverlayCoordinator.h"
+#include "overlay/StyleContext.h"
+#include "platform/Platform.h"
+#include "tracking/AccessibilityReader.h"
+#include "tracking/FrontWindowLocator.h"
+#include "tracking/NimbraGeometrySampler.h"
+#include "tracking/NimbraWindowChoice.h"
+#include "tracking/NimbraWindowRaiser.h"
+
+namespace nimbra {
+
+struct ControllerOptions {
+  // The program's identifier: names its settings domain and work queues.
+  std::string identifier;
+  // The earlier product's settings domain, copied from where ours lacks keys.
+  std::string legacyDomain;
+  // The interface's look for the backdrop's style; by default the desktop's
+  // effective appearance with the "Automatic" interface mode.
+  StyleProvider style;
+  // Receives the start-up lines (standard output by default).
+  std::function<void(const std::string&)> printLine;
+  // Receives diagnostics such as a failed shortcut (standard error by default).
+  std::function<void(const std::string&)> logLine;
+
+  static ControllerOptions defaults();
+};
+
+// The one object that holds what the user sees and changes about the
+// backdrop, and the bookkeeping of the monitor loop. Main thread only.
+//
+// Published properties announce every assignment on `changed` (also of an
+// equal value), after the value is stored. Assigning a setting persists it
+// and runs its change effect, usually a refresh().
+class NimbraController : public std::enable_shared_from_this<NimbraController> {
+ public:
+  static constexpr int kMissingWindowTolerance = 19;
+  static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
+  static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
+  static constexpr std::size_t kMaxFocusWindows = 30;
+  static constexpr const char* kInitialFeedback = "Changes are saved automatically.";
+
+  // Builds a controller over `platform` with its settings loaded. Nothing is
+  // started and nothing refreshes until start().
+  static std::shared_ptr<NimbraController> create(Platform& platform,
+                                                  ControllerOptions options = ControllerOptions::defaults());
+  // The process's controller, once the program installed it.
+  static std::shared_ptr<NimbraController> shared();
+  static void setShared(std::shared_ptr<NimbraController> controller);
+
+  ~NimbraController();
+  NimbraController(const NimbraController&) = delete;
+  NimbraController& operator=(const NimbraController&) = delete;
+
+  Signal<ControllerProperty> changed;
+
+  // --- Lifecycle
+  void start();
+  bool hasStarted() const { return hasStarted_; }
+
+  // --- The monitor pass
+  void refresh();
+  void toggleEnabled();
+
+  // --- Presets and applying
+  void applyPreset(NimbraPreset preset);
+  void applySettings();
+
+  // --- The locked window
+  void reloadFocusWindows();
+  void selectFocusWindow(const NimbraWindowChoice& choice);
+  void restoreLockedFocus(bool force);
+
+  // --- Focus session
+  void startSession(std::optional<std::int64_t> minutes = std::nullopt);
+  void pauseSession();
+  void resetSession();
+  std::string sessionTimeLabel() const;
+
+  // --- Application lists
+  void updateRunningApps();
+  void setIgnored(const std::string& bundleID, bool ignored);
+  void setCompanion(const std::string& bundleID, bool companion);
+  void ignoreCurrentApp();
+  std::string currentAppName() const;
+  bool currentAppIsIgnored() const;
+
+  // --- Launch at login and the permission
+  void updateLaunchAtLogin(bool enabled);
+  void askForAccessibility();
+  void openAccessibilitySettings();
+
+  // --- Settings (assignments run their change effects)
+  bool isEnabled() const { return isEnabled_; }
+  void setIsEnabled(bool value);
+  NimbraPreset preset() const { return preset_; }
+  void setPreset(NimbraPreset value);
+  bool presetCustomized() const { return presetCustomized_; }
+  void setPresetCustomized(bool value);
+  double dimOpacity() const { return dimOpacity_; }
+  void setDimOpacity(double value);
+  BackdropMode backdropMode() const { return backdropMode_; }
+  void setBackdropMode(BackdropMode value);
+  const std::string& tintHex() const { return tintHex_; }
+  void setTintHex(std::string value);
+  double frostStrength() const { return frostStrength_; }
+  void setFrostStrength(double value);
+  FrostTone frostTone() const { return frostTone_; }
+  void setFrostTone(FrostTone value);
+  GlassDepth glassDepth() const { return glassDepth_; }
+  void setGlassDepth(GlassDepth value);
+  WindowTrackingMode trackingMode() const { return trackingMode_; }
+  void setTrackingMode(WindowTrackingMode value);
+  bool compatibilityMode() const { return compatibilityMode_; }
+  void setCompatibilityMode(bool value);
+  bool wholeAppFocus() const { return wholeAppFocus_; }
+  void setWholeAppFocus(bool value);
+  const std::set<std::string>& ignoredApps() const { return ignoredApps_; }
+  void setIgnoredApps(std::set<std::string> value);
+  const std::set<std::string>& companionApps() const { return companionApps_; }
+  void setCompanionApps(std::set<std::string> value);
+
+  // --- Published state set by the controller
+  NimbraBackdropStatus backdropStatus() const { return backdropStatus_; }
+  const std::string& applyFeedback() const { return applyFeedback_; }
+  bool hotkeyAvailable() const { return hotkeyAvailable_; }
+  const std::optional<NimbraWindowChoice>& pinnedWindow() const { return pinnedWindow_; }
+  const std::vector<NimbraWindowChoice>& availableFocusWindows() const { return availableFocusWindows_; }
+  bool hasAccessibility() const { return hasAccessibility_; }
+  const std::vector<AppChoice>& runningApps() const { return runningApps_; }
+  std::int64_t sessionRemaining() const { return sessionRemaining_; }
+  bool sessionIsRunning() const { return sessionIsRunning_; }
+  std::int64_t sessionDuration() const { return sessionDuration_; }
+  bool launchAtLogin() const { return launchAtLogin_; }
+  const std::optional<std::string>& loginError() const { return loginError_; }
+
+  // --- Bookkeeping, readable for diagnostics and tests
+  BackdropConfiguration backdropConfig() const;
+  std::uint64_t sampleGeneration() const { return sampleGeneration_; }
+  bool geometryInFlight() const { return geometryInFlight_; }
+  int missingWindowSamples() const { return missingWindowSamples_; }
+  bool pinnedWindowUnavailable() const { return pinnedWindowUnavailable_; }
+  const std::optional<RunningApp>& lastExternalApp() const { return lastExternalApp_; }
+  OverlayCoordinator& renderer() { return *renderer_; }
+  CompatibilityOverlayCoordinator& compatibilityRenderer() { return *compatibilityRenderer_; }
+  SettingsStore& store() { return *store_; }
+
+ private:
+  struct Private {};
+
+ public:
+  NimbraController(Private, Platform& platform, ControllerOptions options);
+
+ private:
+  // Construction
+  void migrateLegacySettings();
+  void loadSettings();
+
+  // Publishing
+  template <typename T>
+  void publish(T& field, T value, ControllerProperty property) {
+    field = std::move(value);
+    changed.emit(property);
+  }
+  void persistSet(const char* key, const std::set<std::string>& values);
+  void afterStyleChange();
+
+  // The monitor pass and its branches
+  void monitorTick();
+  void screensChanged();
+  bool isOwnApplication(const std::optional<RunningApp>& app) const;
+  static bool isSafari(const RunningApp& app);
+  void lockFrontWindow(const RunningApp& front);
+  void keepLockedWindowInFront(const NimbraWindowChoice& locked, const std::optional<RunningApp>& front,
+                               bool ownFront, bool onScreen);
+  void markUnavailable();
+  void refreshCompatibility(ProcessID pid);
+  std::vector<ProcessID> companionProcesses(ProcessID lockedPid);
+  void finishCompatibility(std::uint64_t generation, ProcessID pid, const NimbraGeometrySample& sample);
+  std::optional<RunningApp> liveApplication(ProcessID pid);
+
+  // Focus session
+  void sessionTick();
+  std::int64_t secondsUntilDeadline() const;
+
+  // A task that runs `member` on this controller if it still exists.
+  std::function<void()> whileAlive(void (NimbraController::*member)());
+
+  Platform& platform_;
+  ControllerOptions options_;
+  // Expires with the controller. Timers, observers and callbacks check it
+  // before they touch the controller, so late work does nothing.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::shared_ptr<SettingsStore> store_;
+  FrontWindowLocator locator_;
+  AccessibilityReader accessibility_;
+  std::unique_ptr<OverlayCoordinator> renderer_;
+  std::unique_ptr<CompatibilityOverlayCoordinator> compatibilityRenderer_;
+  std::unique_ptr<NimbraGeometrySampler> geometrySampler_;
+  bool geometryInFlight_ = false;
+  TimePoint lastStationaryUpdate_ = kDistantPast;
+  std::uint64_t sampleGeneration_ = 0;
+  bool isApplyingPreset_ = false;
+  bool presetCustomized_ = false;
+  std::optional<TimePoint> sessionDeadline_;
+  NimbraBackdropStatus backdropStatus_ = NimbraBackdropStatus::paused;
+  std::string applyFeedback_ = kInitialFeedback;
+  bool hotkeyAvailable_ = false;
+  std::unique_ptr<GlobalHotkey> hotkey_;
+  TaskHandle monitorTimer_;
+  bool hasStarted_ = false;
+  TaskHandle sessionTimer_;
+  std::vector<Connection> observers_;
+  std::optional<RunningApp> lastExternalApp_;
+  int missingWindowSamples_ = 0;
+  std::unique_ptr<NimbraWindowRaiser> windowRaiser_;
+  TimePoint lastRestoration_ = kDistantPast;
+  bool pinnedWindowUnavailable_ = false;
+  std::optional<NimbraWindowChoice> pinnedWindow_;
+  std::vector<NimbraWindowChoice> availableFocusWindows_;
+  bool isEnabled_ = true;
+  NimbraPreset preset_ = NimbraPreset::calm;
+  double dimOpacity_ = 0.24;
+  BackdropMode backdropMode_ = BackdropMode::frost;
+  std::string tintHex_;
+  double frostStrength_ = 0.76;
+  FrostTone frostTone_ = FrostTone::automatic;
+  GlassDepth glassDepth_ = GlassDepth::dense;
+  WindowTrackingMode trackingMode_ = WindowTrackingMode::locked;
+  bool compatibilityMode_ = false;
+  bool wholeAppFocus_ = false;
+  std::set<std::string> ignoredApps_;
+  std::set<std::string> companionApps_;
+  bool hasAccessibility_ = false;
+  std::vector<AppChoice> runningApps_;
+  std::int64_t sessionRemaining_ = 1500;
+  bool sessionIsRunning_ = false;
+  std::int64_t sessionDuration_ = 25;
+  bool launchAtLogin_ = false;
+  std::optional<std::string> loginError_;
+};
+
+}  // namespace nimbra

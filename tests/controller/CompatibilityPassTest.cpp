@@ -1,0 +1,143 @@
+#include "ControllerFixture.h"
+#include "platform/sim/SimAccessibility.h"
+
+namespace nimbra::testing {
+namespace {
+
+using Status = NimbraBackdropStatus;
+
+class CompatibilityPass : public ControllerFixture {
+ protected:
+  sim::ManualWorkQueue* reads() { return sim.queues.queue("com.brisval.nimbra.window-geometry"); }
+
+  void startCompatible() {
+    store->put("compatibilityMode", true);
+    sim.accessibility.setTrusted(true);
+    make();
+    controller->start();
+    sim.loop.runPending();
+  }
+  // Lets the outstanding read answer on the main thread.
+  void answer() {
+    ASSERT_NE(reads(), nullptr);
+    reads()->drain();
+    sim.loop.runPending();
+  }
+  std::vector<Rect> holes() const {
+    auto panels = visiblePanels();
+    if (panels.empty() || !panels[0].cutout) return {};
+    return panels[0].cutout->holes;
+  }
+};
+
+TEST_F(CompatibilityPass, WithoutPermissionNothingIsDrawnOrRead) {
+  store->put("compatibilityMode", true);
+  makeAndStart();
+  EXPECT_EQ(controller->backdropStatus(), Status::needsAccessibility);
+  EXPECT_TRUE(visiblePanels().empty());
+  EXPECT_EQ(reads()->submitted(), 0u);
+}
+
+TEST_F(CompatibilityPass, OneReadAtATimeAndItsAnswerCutsTheHole) {
+  startCompatible();
+  controller->refresh();
+  controller->refresh();
+  EXPECT_EQ(reads()->pending(), 1u) << "a pass during a read starts no second read";
+  answer();
+  EXPECT_FALSE(controller->geometryInFlight());
+  EXPECT_EQ(controller->backdropStatus(), Status::compatibility);
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{100, 100, 800, 600}}));
+
+  desktop.moveWindow(doc, Rect{300, 200, 800, 600});
+  controller->refresh();
+  answer();
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{300, 200, 800, 600}})) << "the hole follows the window";
+}
+
+TEST_F(CompatibilityPass, StaleAnswersAreDroppedAndClearTheFlag) {
+  struct Change {
+    const char* name;
+    std::function<void(NimbraController&, ControllerFixture&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"apply settings", [](NimbraController& c, ControllerFixture&) { c.applySettings(); }},
+      {"mode left", [](NimbraController& c, ControllerFixture&) { c.setCompatibilityMode(false); }},
+      {"backdrop off", [](NimbraController& c, ControllerFixture&) { c.setIsEnabled(false); }},
+  };
+  startCompatible();
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.name);
+    controller->setIsEnabled(true);
+    controller->setCompatibilityMode(true);
+    answer();  // settle whatever was outstanding
+    controller->compatibilityRenderer().reset();
+    controller->refresh();
+    ASSERT_TRUE(controller->geometryInFlight());
+    change.apply(*controller, *this);
+    reads()->drain();
+    sim.loop.runPending();
+    EXPECT_FALSE(controller->geometryInFlight());
+    EXPECT_TRUE(holes().empty());
+  }
+}
+
+TEST_F(CompatibilityPass, AnswerForAnotherLockedProcessIsDropped) {
+  startCompatible();
+  ASSERT_TRUE(controller->geometryInFlight());
+  // The user locks the browser's page while the editor's read is out; the
+  // choice moves the generation too, so compare with a lock made by hand.
+  auto choice = *controller->pinnedWindow();
+  choice.pid = browser;
+  choice.id = page;
+  controller->selectFocusWindow(choice);
+  answer();
+  EXPECT_FALSE(controller->geometryInFlight());
+  EXPECT_TRUE(holes().empty());
+}
+
+TEST_F(CompatibilityPass, NoFocusedWindowHidesAndSaysSo) {
+  startCompatible();
+  sim.accessibility.setFocusedWindow(editor, std::nullopt);
+  answer();
+  EXPECT_EQ(controller->backdropStatus(), Status::noWindow);
+  EXPECT_TRUE(visiblePanels().empty());
+}
+
+TEST_F(CompatibilityPass, CompanionsAreReadOnlyWhileOneIsInFront) {
+  const auto a = desktop.addApp("com.example.a", "A");
+  const auto b = desktop.addApp("com.example.b", "B");
+  desktop.addWindowAtBack(a, "A1", Rect{0, 500, 300, 300});
+  desktop.addWindowAtBack(b, "B1", Rect{1500, 500, 300, 300});
+  store->put("companionApps", StringList{"com.example.a", "com.example.b", "com.example.editor"});
+  startCompatible();
+  answer();
+  EXPECT_EQ(holes().size(), 1u) << "the locked app in front: no companions";
+
+  desktop.setFrontmost(a);
+  controller->refresh();
+  answer();
+  // A and B in the workspace's order; the locked editor never.
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{100, 100, 800, 600}, Rect{0, 500, 300, 300},
+                                        Rect{1500, 500, 300, 300}}));
+}
+
+TEST_F(CompatibilityPass, WholeAppFocusKeepsEveryWindowOfTheAppClear) {
+  const auto second = desktop.addWindowAtBack(editor, "Doc 2", Rect{1000, 100, 400, 300});
+  store->put("wholeAppFocus", true);
+  startCompatible();
+  answer();
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{100, 100, 800, 600}, Rect{1000, 100, 400, 300}}));
+  (void)second;
+}
+
+TEST_F(CompatibilityPass, StyleChangedDuringAReadIsDrawnInTheNewStyle) {
+  startCompatible();
+  controller->setBackdropMode(BackdropMode::color);
+  answer();
+  ASSERT_FALSE(visiblePanels().empty());
+  EXPECT_FALSE(visiblePanels()[0].style->tint.hidden);
+  EXPECT_TRUE(visiblePanels()[0].style->glass.hidden);
+}
+
+}  // namespace
+}  // namespace nimbra::testing
