@@ -32,8 +32,7 @@ std::optional<Rect> AccessibilityReader::frameOfWindow(ElementRef window, double
 std::optional<Rect> AccessibilityReader::focusedWindow(ProcessID pid, double primaryScreenTop) {
   const auto app = applicationElement(pid);
   if (!app) return std::nullopt;
-  const auto window =
-      AccessibilityValues::element(ax_.attribute(*app, AXAttribute::focusedWindow));
+  const auto window = AccessibilityValues::element(ax_.attribute(*app, AXAttribute::focusedWindow));
   if (!window) return std::nullopt;
   return frameOfWindow(*window, primaryScreenTop);
 }

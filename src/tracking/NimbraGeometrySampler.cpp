@@ -7,7 +7,9 @@ namespace nimbra {
 NimbraGeometrySampler::NimbraGeometrySampler(Accessibility& accessibility, MainLoop& mainLoop,
                                              WorkQueueFactory& queues,
                                              const std::string& identifier)
-    : ax_(accessibility), mainLoop_(mainLoop), queue_(queues.makeQueue(identifier + ".window-geometry")) {}
+    : ax_(accessibility),
+      mainLoop_(mainLoop),
+      queue_(queues.makeQueue(identifier + ".window-geometry")) {}
 
 NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility, ProcessID pid,
                                                    double primaryScreenTop, bool allAppWindows,
@@ -31,7 +33,8 @@ void NimbraGeometrySampler::read(ProcessID pid, double primaryScreenTop, bool al
                                  std::vector<ProcessID> companionPIDs, Completion completion) {
   // The platform services outlive every core object; the sampler may not.
   queue_->async([ax = &ax_, loop = &mainLoop_, pid, primaryScreenTop, allAppWindows,
-                 companions = std::move(companionPIDs), completion = std::move(completion)]() mutable {
+                 companions = std::move(companionPIDs),
+                 completion = std::move(completion)]() mutable {
     auto result = sample(*ax, pid, primaryScreenTop, allAppWindows, companions);
     loop->post([completion = std::move(completion), result = std::move(result)]() mutable {
       if (completion) completion(std::move(result));

@@ -20,8 +20,8 @@ class NimbraGeometrySampler {
   using Completion = std::function<void(NimbraGeometrySample)>;
 
   // `identifier` is the program's identifier; the queue is named after it.
-  NimbraGeometrySampler(Accessibility& accessibility, MainLoop& mainLoop,
-                        WorkQueueFactory& queues, const std::string& identifier);
+  NimbraGeometrySampler(Accessibility& accessibility, MainLoop& mainLoop, WorkQueueFactory& queues,
+                        const std::string& identifier);
 
   // Returns at once. Later, on the main thread, calls `completion` exactly
   // once with the focused window of `pid` and the regions to keep clear:

@@ -88,7 +88,7 @@ std::vector<NimbraWindowChoice> focusChoices(const std::vector<RawWindowRecord>&
     c.pid = w->ownerPID;
     // An empty name would show as a bare " — Title"; treat it as no name.
     c.appName = app->localizedName && !app->localizedName->empty() ? *app->localizedName
-                                                                    : kUnnamedApplication;
+                                                                   : kUnnamedApplication;
     c.windowTitle = trimmedTitle(RawFields::text(r.name).value_or(std::string{}));
     c.width = w->width;
     c.height = w->height;

@@ -1,5 +1,3 @@
-#include "tracking/AccessibilityReader.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
+#include "tracking/AccessibilityReader.h"
 #include "tracking/AccessibilityValues.h"
 
 namespace nimbra {
@@ -39,13 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenFrameTest,
     testing::Values(
         FrameCase{"Converted", {100, 50}, {800, 600}, 1080, Rect{100, 430, 800, 600}},
-        FrameCase{"AboveThePrimaryScreen", {-300, -700}, {400, 300}, 1080, Rect{-300, 1480, 400, 300}},
+        FrameCase{
+            "AboveThePrimaryScreen", {-300, -700}, {400, 300}, 1080, Rect{-300, 1480, 400, 300}},
         FrameCase{"SmallestAccepted", {0, 0}, {24.5, 24.5}, 1080, Rect{0, 1055.5, 24.5, 24.5}},
         FrameCase{"Width24", {0, 0}, {24, 400}, 1080, std::nullopt},
         FrameCase{"Height24", {0, 0}, {400, 24}, 1080, std::nullopt},
         FrameCase{"NegativeSize", {0, 0}, {-800, -600}, 1080, std::nullopt},
         FrameCase{"XAtAMillion", {1'000'000, 0}, {800, 600}, 1080, std::nullopt},
-        FrameCase{"XJustBelowAMillion", {999'999, 0}, {800, 600}, 1080, Rect{999'999, 480, 800, 600}},
+        FrameCase{
+            "XJustBelowAMillion", {999'999, 0}, {800, 600}, 1080, Rect{999'999, 480, 800, 600}},
         FrameCase{"YAtMinusAMillion", {0, -1'000'000}, {800, 600}, 1080, std::nullopt},
         FrameCase{"HugeWidth", {0, 0}, {1e6, 600}, 1080, std::nullopt},
         FrameCase{"NaNPosition", {kNaN, 0}, {800, 600}, 1080, std::nullopt},

@@ -1,5 +1,3 @@
-#include "tracking/FrontWindowLocator.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,6 +5,7 @@
 #include "RawRecord.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
+#include "tracking/FrontWindowLocator.h"
 
 namespace nimbra {
 namespace {

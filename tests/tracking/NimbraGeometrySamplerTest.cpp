@@ -1,11 +1,10 @@
-#include "tracking/NimbraGeometrySampler.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/sim/ManualWorkQueue.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
+#include "tracking/NimbraGeometrySampler.h"
 
 namespace nimbra {
 namespace {

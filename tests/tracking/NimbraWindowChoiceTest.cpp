@@ -1,9 +1,8 @@
-#include "tracking/NimbraWindowChoice.h"
-
 #include <gtest/gtest.h>
 
 #include <unordered_set>
 
+#include "tracking/NimbraWindowChoice.h"
 #include "tracking/TitleText.h"
 
 namespace nimbra {
@@ -63,11 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"BlanksAndLineBreak", "  Report.txt\n", "Report.txt"},
                     TrimCase{"InnerSpaceKept", "\tMy  Report\r\n", "My  Report"},
                     TrimCase{"UnicodeSpaces", "\u3000\u00a0Bericht\u2028\u0085", "Bericht"},
-                    TrimCase{"OnlyWhiteSpace", " \n\t\u2003", ""},
-                    TrimCase{"Empty", "", ""},
+                    TrimCase{"OnlyWhiteSpace", " \n\t\u2003", ""}, TrimCase{"Empty", "", ""},
                     TrimCase{"NonSpaceUnicodeKept", "\u00e9t\u00e9", "\u00e9t\u00e9"},
                     // Broken UTF-8 is shown as it is, not cut or dropped.
-                    TrimCase{"InvalidBytesKept", " \xff" "abc\xc3 ", "\xff" "abc\xc3"}),
+                    TrimCase{"InvalidBytesKept",
+                             " \xff"
+                             "abc\xc3 ",
+                             "\xff"
+                             "abc\xc3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "tracking/NimbraWindowRaiser.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
+#include "tracking/NimbraWindowRaiser.h"
 
 namespace nimbra {
 namespace {
@@ -22,8 +21,9 @@ class NimbraWindowRaiserTest : public testing::Test {
   std::vector<WindowNumber> addWindows(std::vector<std::pair<std::string, Size>> windows) {
     std::vector<WindowNumber> numbers;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      numbers.insert(numbers.begin(),
-                     desktop.addWindow(editor, it->first, Rect{0, 0, it->second.width, it->second.height}));
+      numbers.insert(
+          numbers.begin(),
+          desktop.addWindow(editor, it->first, Rect{0, 0, it->second.width, it->second.height}));
     }
     return numbers;
   }
@@ -89,7 +89,8 @@ class RaiseDistanceTest : public NimbraWindowRaiserTest,
 TEST_P(RaiseDistanceTest, ResizedWindowIsFoundOnlyWithinFiftyFivePoints) {
   const auto w = addWindows({{"", GetParam().size}});
   const auto raised = raiseAndRun(pinned("", 800, 600));
-  EXPECT_EQ(raised, GetParam().raised ? std::vector<ElementRef>{el(w[0])} : std::vector<ElementRef>{});
+  EXPECT_EQ(raised,
+            GetParam().raised ? std::vector<ElementRef>{el(w[0])} : std::vector<ElementRef>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RaiseDistanceTest,

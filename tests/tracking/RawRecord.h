@@ -8,9 +8,9 @@
 namespace nimbra::test {
 
 // An ordinary, well-formed record; tests then spoil the field they are about.
-inline RawWindowRecord rawWindow(double number, double pid, double width = 800,
-                                 double height = 600, RawValue alpha = {},
-                                 RawValue name = std::string("Doc"), RawValue layer = 0.0) {
+inline RawWindowRecord rawWindow(double number, double pid, double width = 800, double height = 600,
+                                 RawValue alpha = {}, RawValue name = std::string("Doc"),
+                                 RawValue layer = 0.0) {
   RawWindowRecord r;
   r.number = number;
   r.ownerPID = pid;

@@ -1,5 +1,3 @@
-#include "tracking/WindowRecords.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "RawRecord.h"
 #include "tracking/RawFields.h"
+#include "tracking/WindowRecords.h"
 
 namespace nimbra {
 namespace {
@@ -37,33 +36,33 @@ TEST_P(RawIntegerTest, ConvertsOnlyWhatFits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RawIntegerTest,
-    testing::Values(
-        IntegerCase{"Plain", 42.0, 42, 42}, IntegerCase{"Negative", -7.0, -7, -7},
-        IntegerCase{"FractionTruncates", 3.9, 3, 3},
-        IntegerCase{"NegativeFractionTruncatesTowardsZero", -3.9, -3, -3},
-        IntegerCase{"Absent", std::monostate{}, std::nullopt, std::nullopt},
-        IntegerCase{"Text", std::string("12"), std::nullopt, std::nullopt},
-        IntegerCase{"NaN", kNaN, std::nullopt, std::nullopt},
-        IntegerCase{"Infinity", kInf, std::nullopt, std::nullopt},
-        IntegerCase{"MinusInfinity", -kInf, std::nullopt, std::nullopt},
-        IntegerCase{"Huge", 1e300, std::nullopt, std::nullopt},
-        IntegerCase{"Int32MaxFits", 2147483647.0, 2147483647, 2147483647},
-        IntegerCase{"Int32MaxPlusOne", 2147483648.0, 2147483648, std::nullopt},
-        IntegerCase{"Int32Min", -2147483648.0, -2147483648, std::numeric_limits<std::int32_t>::min()},
-        IntegerCase{"Int32MinMinusOne", -2147483649.0, -2147483649, std::nullopt},
-        // 2^63 is the first double past int64's range; the largest double
-        // below it fits.
-        IntegerCase{"TwoToThe63", 9223372036854775808.0, std::nullopt, std::nullopt},
-        IntegerCase{"LargestBelowTwoToThe63", 9223372036854774784.0, 9223372036854774784,
-                    std::nullopt},
-        IntegerCase{"MinusTwoToThe63", -9223372036854775808.0,
-                    std::numeric_limits<std::int64_t>::min(), std::nullopt}),
+    testing::Values(IntegerCase{"Plain", 42.0, 42, 42}, IntegerCase{"Negative", -7.0, -7, -7},
+                    IntegerCase{"FractionTruncates", 3.9, 3, 3},
+                    IntegerCase{"NegativeFractionTruncatesTowardsZero", -3.9, -3, -3},
+                    IntegerCase{"Absent", std::monostate{}, std::nullopt, std::nullopt},
+                    IntegerCase{"Text", std::string("12"), std::nullopt, std::nullopt},
+                    IntegerCase{"NaN", kNaN, std::nullopt, std::nullopt},
+                    IntegerCase{"Infinity", kInf, std::nullopt, std::nullopt},
+                    IntegerCase{"MinusInfinity", -kInf, std::nullopt, std::nullopt},
+                    IntegerCase{"Huge", 1e300, std::nullopt, std::nullopt},
+                    IntegerCase{"Int32MaxFits", 2147483647.0, 2147483647, 2147483647},
+                    IntegerCase{"Int32MaxPlusOne", 2147483648.0, 2147483648, std::nullopt},
+                    IntegerCase{"Int32Min", -2147483648.0, -2147483648,
+                                std::numeric_limits<std::int32_t>::min()},
+                    IntegerCase{"Int32MinMinusOne", -2147483649.0, -2147483649, std::nullopt},
+                    // 2^63 is the first double past int64's range; the largest double
+                    // below it fits.
+                    IntegerCase{"TwoToThe63", 9223372036854775808.0, std::nullopt, std::nullopt},
+                    IntegerCase{"LargestBelowTwoToThe63", 9223372036854774784.0,
+                                9223372036854774784, std::nullopt},
+                    IntegerCase{"MinusTwoToThe63", -9223372036854775808.0,
+                                std::numeric_limits<std::int64_t>::min(), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Window numbers and info ----------------------------------------------
 
 TEST(WindowRecordsTest, WindowNumbersKeepOrderNegativesAndDuplicatesAndSkipOddNumbers) {
-  std::vector<RawWindowRecord> records{rawWindow(5, 10), rawWindow(-3, 10), rawWindow(kNaN, 10),
+  std::vector<RawWindowRecord> records{rawWindow(5, 10), rawWindow(-3, 10),    rawWindow(kNaN, 10),
                                        rawWindow(5, 11), rawWindow(1e300, 10), rawWindow(0, 10)};
   records[3].ownerPID = std::monostate{};  // a number alone is enough here
   RawWindowRecord textNumber = rawWindow(0, 10);
@@ -80,8 +79,8 @@ TEST(WindowRecordsTest, WindowInfoNeedsNumberAndOwnerAndDefaultsTheRest) {
   bare.ownerPID = 20.0;
 
   RawWindowRecord oddKinds = rawWindow(8, 21);
-  oddKinds.name = 3.0;                      // not text
-  oddKinds.layer = std::string("0");        // not a number
+  oddKinds.name = 3.0;                // not text
+  oddKinds.layer = std::string("0");  // not a number
   oddKinds.bounds = RawBounds{std::string("wide"), 300.0};
 
   RawWindowRecord noOwner = rawWindow(9, 0);
@@ -111,15 +110,20 @@ constexpr ProcessID kEmptyName = 204;
 
 std::optional<RunningApp> lookUp(ProcessID pid) {
   switch (pid) {
-    case kOwn: return RunningApp{kOwn, "com.brisval.nimbra", "Nimbra"};
-    case kEditor: return RunningApp{kEditor, "com.example.editor", "Editor"};
+    case kOwn:
+      return RunningApp{kOwn, "com.brisval.nimbra", "Nimbra"};
+    case kEditor:
+      return RunningApp{kEditor, "com.example.editor", "Editor"};
     case kAccessory:
       return RunningApp{kAccessory, "com.example.helper", "Helper", ActivationPolicy::accessory};
     case kQuit:
       return RunningApp{kQuit, "com.example.gone", "Gone", ActivationPolicy::regular, true};
-    case kNameless: return RunningApp{kNameless, std::nullopt, std::nullopt};
-    case kEmptyName: return RunningApp{kEmptyName, std::nullopt, std::string()};
-    default: return std::nullopt;
+    case kNameless:
+      return RunningApp{kNameless, std::nullopt, std::nullopt};
+    case kEmptyName:
+      return RunningApp{kEmptyName, std::nullopt, std::string()};
+    default:
+      return std::nullopt;
   }
 }
 
@@ -208,9 +212,9 @@ TEST(WindowRecordsTest, FocusChoicesKeepListOrderAndDuplicatesAndLookEachAppUpOn
     ++lookups[pid];
     return lookUp(pid);
   };
-  const auto choices = WindowRecords::focusChoices(
-      {rawWindow(9, kEditor), rawWindow(2, kNameless), rawWindow(9, kEditor), rawWindow(5, kEditor)},
-      kOwn, counting);
+  const auto choices = WindowRecords::focusChoices({rawWindow(9, kEditor), rawWindow(2, kNameless),
+                                                    rawWindow(9, kEditor), rawWindow(5, kEditor)},
+                                                   kOwn, counting);
   std::vector<WindowNumber> ids;
   for (const auto& c : choices) ids.push_back(c.id);
   EXPECT_EQ(ids, (std::vector<WindowNumber>{9, 2, 9, 5}));
@@ -224,7 +228,8 @@ TEST(WindowRecordsTest, CandidatesNeedTheCoreFieldsAndDefaultAlphaToOne) {
   noLayer.layer = std::monostate{};
   const auto candidates = WindowRecords::candidates(
       {rawWindow(1, kEditor, 150, 400), noLayer, rawWindow(3, kEditor, 200, 105, 0.04),
-       withoutBounds(), rawWindow(4, kAccessory, 300, 300, std::string("x"), std::monostate{}, 8.0)});
+       withoutBounds(),
+       rawWindow(4, kAccessory, 300, 300, std::string("x"), std::monostate{}, 8.0)});
   ASSERT_EQ(candidates.size(), 3u);
   EXPECT_EQ(candidates[0], (NimbraWindowCandidate{1, kEditor, 0, 150, 400, 1.0}));
   EXPECT_TRUE(candidates[0].isUsableWindow());  // too narrow to pin, wide enough to anchor
