@@ -19,8 +19,8 @@ struct SurfaceShadow {
 // A rounded liquid surface, back to front: the glass (blur material, tinted
 // where the renderer can), a white wash, the content, the rim, the shadow.
 struct LiquidSurfaceLook {
-  double whiteWash = 0;      // opacity of the white layer over the glass
-  double tintOpacity = 0;    // opacity of an optional tint; 0: the renderer draws none
+  double whiteWash = 0;          // opacity of the white layer over the glass
+  double tintOpacity = 0;        // opacity of an optional tint; 0: the renderer draws none
   bool washBehindGlass = false;  // the older renderer puts the wash behind the blur
   SurfaceShadow shadow;
 };
@@ -45,10 +45,10 @@ struct LiquidSurfaceStyle {
 // to the bottom-trailing corner through four evenly spaced stops.
 struct LiquidRimStyle {
   static constexpr double lineWidth = 0.9;
-  static constexpr std::array<RgbColor, 4> light{{
-      {1, 1, 1, 0.95}, {1, 1, 1, 0.35}, {0, 0, 0, 0.09}, {1, 1, 1, 0.55}}};
-  static constexpr std::array<RgbColor, 4> dark{{
-      {1, 1, 1, 0.47}, {1, 1, 1, 0.12}, {0, 0, 0, 0.20}, {1, 1, 1, 0.16}}};
+  static constexpr std::array<RgbColor, 4> light{
+      {{1, 1, 1, 0.95}, {1, 1, 1, 0.35}, {0, 0, 0, 0.09}, {1, 1, 1, 0.55}}};
+  static constexpr std::array<RgbColor, 4> dark{
+      {{1, 1, 1, 0.47}, {1, 1, 1, 0.12}, {0, 0, 0, 0.20}, {1, 1, 1, 0.16}}};
 };
 
 // A glass card: the content padded on every side, full width, on a liquid

@@ -4,9 +4,12 @@ namespace nimbra {
 
 std::string_view appearanceModeIdentifier(NimbraAppearanceMode mode) {
   switch (mode) {
-    case NimbraAppearanceMode::light: return "Light";
-    case NimbraAppearanceMode::dark: return "Dark";
-    case NimbraAppearanceMode::automatic: break;
+    case NimbraAppearanceMode::light:
+      return "Light";
+    case NimbraAppearanceMode::dark:
+      return "Dark";
+    case NimbraAppearanceMode::automatic:
+      break;
   }
   return "Automatic";
 }
@@ -20,27 +23,36 @@ std::optional<NimbraAppearanceMode> parseAppearanceMode(std::string_view identif
 
 std::string_view appearanceModeSymbol(NimbraAppearanceMode mode) {
   switch (mode) {
-    case NimbraAppearanceMode::light: return "sun.max";
-    case NimbraAppearanceMode::dark: return "moon.stars";
-    case NimbraAppearanceMode::automatic: break;
+    case NimbraAppearanceMode::light:
+      return "sun.max";
+    case NimbraAppearanceMode::dark:
+      return "moon.stars";
+    case NimbraAppearanceMode::automatic:
+      break;
   }
   return "circle.lefthalf.filled";
 }
 
 std::optional<AppearanceName> forcedAppearance(NimbraAppearanceMode mode) {
   switch (mode) {
-    case NimbraAppearanceMode::light: return AppearanceName::aqua;
-    case NimbraAppearanceMode::dark: return AppearanceName::darkAqua;
-    case NimbraAppearanceMode::automatic: break;
+    case NimbraAppearanceMode::light:
+      return AppearanceName::aqua;
+    case NimbraAppearanceMode::dark:
+      return AppearanceName::darkAqua;
+    case NimbraAppearanceMode::automatic:
+      break;
   }
   return std::nullopt;
 }
 
 std::optional<ColorScheme> forcedColorScheme(NimbraAppearanceMode mode) {
   switch (mode) {
-    case NimbraAppearanceMode::light: return ColorScheme::light;
-    case NimbraAppearanceMode::dark: return ColorScheme::dark;
-    case NimbraAppearanceMode::automatic: break;
+    case NimbraAppearanceMode::light:
+      return ColorScheme::light;
+    case NimbraAppearanceMode::dark:
+      return ColorScheme::dark;
+    case NimbraAppearanceMode::automatic:
+      break;
   }
   return std::nullopt;
 }

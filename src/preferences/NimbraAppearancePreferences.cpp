@@ -41,9 +41,12 @@ std::string NimbraAppearancePreferences::interfaceModeRaw() const {
 
 bool NimbraAppearancePreferences::isDarkContext() const {
   switch (mode_) {
-    case NimbraAppearanceMode::dark: return true;
-    case NimbraAppearanceMode::light: return false;
-    case NimbraAppearanceMode::automatic: break;
+    case NimbraAppearanceMode::dark:
+      return true;
+    case NimbraAppearanceMode::light:
+      return false;
+    case NimbraAppearanceMode::automatic:
+      break;
   }
   return workspace_.effectiveAppearance() == AppearanceName::darkAqua;
 }

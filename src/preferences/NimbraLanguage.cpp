@@ -74,8 +74,8 @@ std::string effectiveLanguageCode(NimbraLanguage selection,
         continue;
       }
       const std::string_view code = row.code;
-      if (entry == code || (entry.size() > code.size() && entry.starts_with(code) &&
-                            entry[code.size()] == '-')) {
+      if (entry == code ||
+          (entry.size() > code.size() && entry.starts_with(code) && entry[code.size()] == '-')) {
         return std::string(code);
       }
     }

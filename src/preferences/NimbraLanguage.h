@@ -26,10 +26,10 @@ enum class NimbraLanguage {
 };
 
 inline constexpr std::array<NimbraLanguage, 12> kAllLanguages{
-    NimbraLanguage::automatic, NimbraLanguage::english,    NimbraLanguage::chinese,
-    NimbraLanguage::hindi,     NimbraLanguage::spanish,    NimbraLanguage::arabic,
-    NimbraLanguage::french,    NimbraLanguage::bengali,    NimbraLanguage::portuguese,
-    NimbraLanguage::indonesian, NimbraLanguage::urdu,      NimbraLanguage::danish,
+    NimbraLanguage::automatic,  NimbraLanguage::english, NimbraLanguage::chinese,
+    NimbraLanguage::hindi,      NimbraLanguage::spanish, NimbraLanguage::arabic,
+    NimbraLanguage::french,     NimbraLanguage::bengali, NimbraLanguage::portuguese,
+    NimbraLanguage::indonesian, NimbraLanguage::urdu,    NimbraLanguage::danish,
 };
 
 enum class TextDirection { leftToRight, rightToLeft };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <unicode/locid.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <unicode/locid.h>
 
 #include "model/Signal.h"
 #include "platform/MainLoop.h"

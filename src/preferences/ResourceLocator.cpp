@@ -14,8 +14,7 @@ std::optional<std::filesystem::path> sourceTreeResourcesDirectory() {
 }
 
 std::optional<std::filesystem::path> findResourcesDirectory(
-    const EnvironmentReader& environment,
-    const std::optional<std::filesystem::path>& executableDir,
+    const EnvironmentReader& environment, const std::optional<std::filesystem::path>& executableDir,
     const std::optional<std::filesystem::path>& sourceTreeDir) {
   std::vector<std::filesystem::path> candidates;
   if (environment) {

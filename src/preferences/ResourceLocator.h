@@ -23,8 +23,7 @@ std::optional<std::filesystem::path> sourceTreeResourcesDirectory();
 // `executableDir` is the folder of the running program, as the app learns it.
 // None when no candidate is a folder: every text then shows its English key.
 std::optional<std::filesystem::path> findResourcesDirectory(
-    const EnvironmentReader& environment,
-    const std::optional<std::filesystem::path>& executableDir,
+    const EnvironmentReader& environment, const std::optional<std::filesystem::path>& executableDir,
     const std::optional<std::filesystem::path>& sourceTreeDir = sourceTreeResourcesDirectory());
 
 }  // namespace nimbra

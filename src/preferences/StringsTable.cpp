@@ -218,16 +218,25 @@ class Parser {
   std::expected<char32_t, StringsTableError> readEscape() {
     const char32_t c = take();
     switch (c) {
-      case U'a': return U'\a';
-      case U'b': return U'\b';
-      case U'f': return U'\f';
-      case U'n': return U'\n';
-      case U'r': return U'\r';
-      case U't': return U'\t';
-      case U'v': return U'\v';
+      case U'a':
+        return U'\a';
+      case U'b':
+        return U'\b';
+      case U'f':
+        return U'\f';
+      case U'n':
+        return U'\n';
+      case U'r':
+        return U'\r';
+      case U't':
+        return U'\t';
+      case U'v':
+        return U'\v';
       case U'U':
-      case U'u': return readUnicodeEscape();
-      default: break;
+      case U'u':
+        return readUnicodeEscape();
+      default:
+        break;
     }
     if (c >= U'0' && c <= U'7') {
       char32_t value = c - U'0';

@@ -41,8 +41,8 @@ UpdateConfigurationResult checkUpdateConfiguration(const BuildInfo& info,
 // The parts of an address the check looks at. None when the text is not an
 // address (no "scheme:" start, or spaces and control characters in it).
 struct AddressParts {
-  std::string scheme;                // as written
-  std::optional<std::string> host;   // without user, port or brackets; none when empty
+  std::string scheme;               // as written
+  std::optional<std::string> host;  // without user, port or brackets; none when empty
 };
 std::optional<AddressParts> parseAddress(std::string_view address);
 

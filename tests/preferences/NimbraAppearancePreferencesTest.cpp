@@ -1,15 +1,13 @@
-#include "preferences/NimbraAppearancePreferences.h"
-
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <memory>
+#include <ostream>
 
 #include "BuildSettings.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
 #include "preferences/FakeSettingsStore.h"
+#include "preferences/NimbraAppearancePreferences.h"
 
 namespace nimbra {
 namespace {
@@ -85,8 +83,7 @@ TEST_F(AppearancePreferencesTest, OnlyARealChangeWritesAndThenAnnounces) {
   prefs->setMode(Mode::light);
   prefs->setMode(Mode::automatic);
   EXPECT_EQ(own_->writes(), (std::vector<std::string>{kOwnKey, kOwnKey}));
-  EXPECT_EQ(storedWhenAnnounced,
-            (std::vector<std::optional<std::string>>{"Light", "Automatic"}));
+  EXPECT_EQ(storedWhenAnnounced, (std::vector<std::optional<std::string>>{"Light", "Automatic"}));
   EXPECT_TRUE(sibling_->writes().empty());
   EXPECT_EQ(sibling_->textValue(kSiblingKey), "Dark");
 }

@@ -1,5 +1,3 @@
-#include "preferences/NimbraLanguagePreferences.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include "platform/sim/SimMainLoop.h"
 #include "preferences/Environment.h"
 #include "preferences/FakeSettingsStore.h"
+#include "preferences/NimbraLanguagePreferences.h"
 #include "preferences/ResourceLocator.h"
 
 namespace nimbra {
@@ -21,8 +20,8 @@ class LanguagePreferencesTest : public testing::Test {
  protected:
   std::unique_ptr<NimbraLanguagePreferences> make() {
     // The tables shipped with the program, in the source tree.
-    auto resources = findResourcesDirectory(processEnvironment(), std::nullopt,
-                                            sourceTreeResourcesDirectory());
+    auto resources =
+        findResourcesDirectory(processEnvironment(), std::nullopt, sourceTreeResourcesDirectory());
     EXPECT_TRUE(resources.has_value());
     return std::make_unique<NimbraLanguagePreferences>(store_, desktop_, loop_,
                                                        StringsCatalog(resources, &diagnostics_));
@@ -69,7 +68,7 @@ TEST_F(LanguagePreferencesTest, EveryAssignmentNotifiesAndStoresTheCode) {
   prefs->setSelection(NimbraLanguage::automatic);
 
   EXPECT_EQ(seen, (std::vector<NimbraLanguage>{NimbraLanguage::arabic, NimbraLanguage::arabic,
-                                                NimbraLanguage::automatic}));
+                                               NimbraLanguage::automatic}));
   EXPECT_EQ(store_->writes(), (std::vector<Key>{kKey, kKey, kKey}));
   EXPECT_EQ(store_->textValue(kKey), "auto");
 }

@@ -1,12 +1,11 @@
-#include "preferences/NimbraLanguage.h"
-
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <unicode/locid.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "preferences/NimbraLanguage.h"
 
 namespace nimbra {
 namespace {
@@ -27,22 +26,21 @@ TEST_P(EffectiveCodeTest, AutomaticFollowsFirstSupportedEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     PreferredLists, EffectiveCodeTest,
-    testing::Values(
-        EffectiveCase{"RegionDropped", {"pt-BR", "en-US"}, "pt"},
-        EffectiveCase{"TraditionalChineseIsSimplified", {"zh-Hant-TW"}, "zh-Hans"},
-        EffectiveCase{"UnderscoreChinese", {"zh_CN"}, "zh-Hans"},
-        EffectiveCase{"UnderscoreNormalised", {"en_GB"}, "en"},
-        EffectiveCase{"NumericRegion", {"es-419"}, "es"},
-        EffectiveCase{"FirstMatchingEntryWins", {"de-DE", "da-DK"}, "da"},
-        EffectiveCase{"UnsupportedOnly", {"de-DE"}, "en"},
-        EffectiveCase{"EmptyList", {}, "en"},
-        EffectiveCase{"WordIsNotPrefix", {"english", "fr"}, "fr"},
-        EffectiveCase{"PrefixNeedsDash", {"eng", "fr"}, "fr"},
-        EffectiveCase{"UpperCaseEntry", {"AR_SA"}, "ar"},
-        EffectiveCase{"ScriptSubtag", {"hi-Latn-IN"}, "hi"},
-        EffectiveCase{"ExactCode", {"ur"}, "ur"},
-        EffectiveCase{"EmptyEntrySkipped", {"", "id-ID"}, "id"},
-        EffectiveCase{"ChineseBeforeOthers", {"de", "zh", "fr"}, "zh-Hans"}),
+    testing::Values(EffectiveCase{"RegionDropped", {"pt-BR", "en-US"}, "pt"},
+                    EffectiveCase{"TraditionalChineseIsSimplified", {"zh-Hant-TW"}, "zh-Hans"},
+                    EffectiveCase{"UnderscoreChinese", {"zh_CN"}, "zh-Hans"},
+                    EffectiveCase{"UnderscoreNormalised", {"en_GB"}, "en"},
+                    EffectiveCase{"NumericRegion", {"es-419"}, "es"},
+                    EffectiveCase{"FirstMatchingEntryWins", {"de-DE", "da-DK"}, "da"},
+                    EffectiveCase{"UnsupportedOnly", {"de-DE"}, "en"},
+                    EffectiveCase{"EmptyList", {}, "en"},
+                    EffectiveCase{"WordIsNotPrefix", {"english", "fr"}, "fr"},
+                    EffectiveCase{"PrefixNeedsDash", {"eng", "fr"}, "fr"},
+                    EffectiveCase{"UpperCaseEntry", {"AR_SA"}, "ar"},
+                    EffectiveCase{"ScriptSubtag", {"hi-Latn-IN"}, "hi"},
+                    EffectiveCase{"ExactCode", {"ur"}, "ur"},
+                    EffectiveCase{"EmptyEntrySkipped", {"", "id-ID"}, "id"},
+                    EffectiveCase{"ChineseBeforeOthers", {"de", "zh", "fr"}, "zh-Hans"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NimbraLanguageTest, FixedSelectionIgnoresSystemList) {

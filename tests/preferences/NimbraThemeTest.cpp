@@ -1,11 +1,10 @@
-#include "preferences/NimbraTheme.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "preferences/FakeSettingsStore.h"
 #include "preferences/NimbraAppearancePreferences.h"
+#include "preferences/NimbraTheme.h"
 
 namespace nimbra {
 namespace {

@@ -1,12 +1,11 @@
-#include "preferences/PreferredLanguages.h"
-
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "preferences/PreferredLanguages.h"
 
 namespace nimbra {
 namespace {
@@ -46,13 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"LcAllOverridesTheRest",
                         {{"LC_ALL", "ar_SA.UTF-8"}, {"LC_MESSAGES", "fr_FR"}, {"LANG", "de_DE"}},
                         {"ar_SA"}},
-        EnvironmentCase{"LcMessagesOverLang",
-                        {{"LC_MESSAGES", "fr_FR"}, {"LANG", "de_DE"}},
-                        {"fr_FR"}},
+        EnvironmentCase{
+            "LcMessagesOverLang", {{"LC_MESSAGES", "fr_FR"}, {"LANG", "de_DE"}}, {"fr_FR"}},
         EnvironmentCase{"EmptyLcAllIgnored", {{"LC_ALL", ""}, {"LANG", "es_ES"}}, {"es_ES"}},
-        EnvironmentCase{"CAndPosixMeanNoPreference",
-                        {{"LANGUAGE", "C:POSIX"}, {"LANG", "C.UTF-8"}},
-                        {}},
+        EnvironmentCase{
+            "CAndPosixMeanNoPreference", {{"LANGUAGE", "C:POSIX"}, {"LANG", "C.UTF-8"}}, {}},
         EnvironmentCase{"CInForceStillKeepsLanguageList",
                         {{"LANGUAGE", "fr"}, {"LC_ALL", "C"}, {"LANG", "de_DE"}},
                         {"fr"}},

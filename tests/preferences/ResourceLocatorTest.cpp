@@ -1,10 +1,9 @@
-#include "preferences/ResourceLocator.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <map>
 
+#include "preferences/ResourceLocator.h"
 #include "preferences/TempDir.h"
 
 namespace nimbra {
@@ -44,8 +43,7 @@ TEST_F(ResourceLocatorTest, TakesTheFirstFolderThatExists) {
   std::filesystem::remove_all(installed());
   EXPECT_EQ(findResourcesDirectory(withResourcesVariable(""), bin(), source()), beside());
   std::filesystem::remove_all(beside());
-  EXPECT_EQ(findResourcesDirectory(withResourcesVariable(std::nullopt), bin(), source()),
-            source());
+  EXPECT_EQ(findResourcesDirectory(withResourcesVariable(std::nullopt), bin(), source()), source());
 }
 
 TEST_F(ResourceLocatorTest, SkipsCandidatesThatAreNotFoldersAndMayFindNone) {
@@ -62,7 +60,8 @@ TEST_F(ResourceLocatorTest, SkipsCandidatesThatAreNotFoldersAndMayFindNone) {
 TEST(ResourceLocatorEnvironmentTest, ProcessEnvironmentVariableComesFirst) {
   test::TempDir dir;
   const char* before = std::getenv(kResourcesEnvironmentVariable);
-  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  const std::optional<std::string> saved =
+      before ? std::optional<std::string>(before) : std::nullopt;
   ::setenv(kResourcesEnvironmentVariable, dir.path().c_str(), 1);
   auto found = findResourcesDirectory(processEnvironment(), std::nullopt, std::nullopt);
   if (saved) {

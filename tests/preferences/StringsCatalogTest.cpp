@@ -1,10 +1,9 @@
-#include "preferences/StringsCatalog.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "preferences/StringsCatalog.h"
 #include "preferences/TempDir.h"
 
 namespace nimbra {

@@ -1,11 +1,9 @@
-#include "preferences/StringsTable.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
+#include "preferences/StringsTable.h"
 #include "preferences/TempDir.h"
 
 namespace nimbra {
@@ -111,26 +109,26 @@ TEST_P(MalformedTableTest, RejectsTheWholeTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, MalformedTableTest,
-    testing::Values(
-        MalformedCase{"UnterminatedString", "\"a\" = \"b\";\n\"c\" = \"never closed;\n", 2},
-        MalformedCase{"BackslashAtEnd", "\"a\" = \"b\\", 1},
-        MalformedCase{"UnterminatedComment", "\"a\" = \"b\";\n/* open", 2},
-        MalformedCase{"MissingSemicolon", "\"a\" = \"b\"\n\"c\" = \"d\";", 2},
-        MalformedCase{"MissingValue", "\"a\" = ;", 1},
-        MalformedCase{"StrayCharacter", "\"a\" = \"b\"; }", 1},
-        MalformedCase{"TruncatedEntry", "\"a\" =", 1},
-        MalformedCase{"InvalidUtf8", "\"a\" = \"\xC3\x28\";", 1},
-        MalformedCase{"OverlongUtf8", "\n\"a\" = \"\xC0\xAF\";", 2},
-        MalformedCase{"Utf8Surrogate", "\"a\" = \"\xED\xA0\x80\";", 1},
-        MalformedCase{"TruncatedUtf8", "\"a\" = \"\xE2\x80", 1},
-        MalformedCase{"Utf16OddLength", "\xFF\xFE\"\0a"s, 0},
-        MalformedCase{"Utf16LoneHighSurrogate", "\xFF\xFE\"\0\x3D\xD8\"\0;\0"s, 1},
-        MalformedCase{"Utf16LoneLowSurrogate", "\xFE\xFF\xDC\x00"s, 1},
-        MalformedCase{"EscapeWithoutHexDigits", "\"a\" = \"\\Uzz\";", 1},
-        MalformedCase{"UnpairedSurrogateEscape", "\"a\" = \"\\UD83D x\";", 1},
-        MalformedCase{"LowSurrogateEscape", "\"a\" = \"\\UDE00\";", 1},
-        MalformedCase{"NulOutsideString", "\"a\" = \"b\";\0"s, 1},
-        MalformedCase{"TooLarge", std::string(kMaxStringsTableBytes + 1, ' '), 0}),
+    testing::Values(MalformedCase{"UnterminatedString", "\"a\" = \"b\";\n\"c\" = \"never closed;\n",
+                                  2},
+                    MalformedCase{"BackslashAtEnd", "\"a\" = \"b\\", 1},
+                    MalformedCase{"UnterminatedComment", "\"a\" = \"b\";\n/* open", 2},
+                    MalformedCase{"MissingSemicolon", "\"a\" = \"b\"\n\"c\" = \"d\";", 2},
+                    MalformedCase{"MissingValue", "\"a\" = ;", 1},
+                    MalformedCase{"StrayCharacter", "\"a\" = \"b\"; }", 1},
+                    MalformedCase{"TruncatedEntry", "\"a\" =", 1},
+                    MalformedCase{"InvalidUtf8", "\"a\" = \"\xC3\x28\";", 1},
+                    MalformedCase{"OverlongUtf8", "\n\"a\" = \"\xC0\xAF\";", 2},
+                    MalformedCase{"Utf8Surrogate", "\"a\" = \"\xED\xA0\x80\";", 1},
+                    MalformedCase{"TruncatedUtf8", "\"a\" = \"\xE2\x80", 1},
+                    MalformedCase{"Utf16OddLength", "\xFF\xFE\"\0a"s, 0},
+                    MalformedCase{"Utf16LoneHighSurrogate", "\xFF\xFE\"\0\x3D\xD8\"\0;\0"s, 1},
+                    MalformedCase{"Utf16LoneLowSurrogate", "\xFE\xFF\xDC\x00"s, 1},
+                    MalformedCase{"EscapeWithoutHexDigits", "\"a\" = \"\\Uzz\";", 1},
+                    MalformedCase{"UnpairedSurrogateEscape", "\"a\" = \"\\UD83D x\";", 1},
+                    MalformedCase{"LowSurrogateEscape", "\"a\" = \"\\UDE00\";", 1},
+                    MalformedCase{"NulOutsideString", "\"a\" = \"b\";\0"s, 1},
+                    MalformedCase{"TooLarge", std::string(kMaxStringsTableBytes + 1, ' '), 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(StringsTableFileTest, ReadsARegularFile) {

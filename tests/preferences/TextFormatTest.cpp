@@ -1,8 +1,8 @@
-#include "preferences/TextFormat.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "preferences/TextFormat.h"
 
 namespace nimbra {
 namespace {
@@ -23,19 +23,19 @@ TEST_P(TextFormatTest, SubstitutesOnlyTheOneTextArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, TextFormatTest,
-    testing::Values(
-        FormatCase{"Plain", "Version %@ · macOS 13+", "0.5.10", "Version 0.5.10 · macOS 13+"},
-        FormatCase{"NoPlaceholder", "Applied.", "x", "Applied."},
-        FormatCase{"PercentEscape", "100%% of %@", "you", "100% of you"},
-        FormatCase{"PercentEscapeBeforeAt", "%%@", "x", "%@"},
-        FormatCase{"Positional", "%1$@ først", "Dansk", "Dansk først"},
-        FormatCase{"SecondPlaceholderStays", "%@ and %@", "one", "one and %@"},
-        FormatCase{"WriteSpecifierStays", "%n%@", "x", "%nx"},
-        FormatCase{"StringSpecifierStays", "%s %d %x %p", "x", "%s %d %x %p"},
-        FormatCase{"WidthSpecifierStays", "%999999999@", "x", "%999999999@"},
-        FormatCase{"LonePercentAtEnd", "50%", "x", "50%"},
-        FormatCase{"ArgumentIsNotAFormat", "[%@]", "%n%s%@%%", "[%n%s%@%%]"},
-        FormatCase{"EmptyFormat", "", "x", ""}),
+    testing::Values(FormatCase{"Plain", "Version %@ · macOS 13+", "0.5.10",
+                               "Version 0.5.10 · macOS 13+"},
+                    FormatCase{"NoPlaceholder", "Applied.", "x", "Applied."},
+                    FormatCase{"PercentEscape", "100%% of %@", "you", "100% of you"},
+                    FormatCase{"PercentEscapeBeforeAt", "%%@", "x", "%@"},
+                    FormatCase{"Positional", "%1$@ først", "Dansk", "Dansk først"},
+                    FormatCase{"SecondPlaceholderStays", "%@ and %@", "one", "one and %@"},
+                    FormatCase{"WriteDirectiveStays", "%n%@", "x", "%nx"},
+                    FormatCase{"StringDirectiveStays", "%s %d %x %p", "x", "%s %d %x %p"},
+                    FormatCase{"WidthDirectiveStays", "%999999999@", "x", "%999999999@"},
+                    FormatCase{"LonePercentAtEnd", "50%", "x", "50%"},
+                    FormatCase{"ArgumentIsNotAFormat", "[%@]", "%n%s%@%%", "[%n%s%@%%]"},
+                    FormatCase{"EmptyFormat", "", "x", ""}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

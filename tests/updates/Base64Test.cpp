@@ -1,9 +1,9 @@
-#include "updates/Base64.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+
+#include "updates/Base64.h"
 
 namespace nimbra {
 namespace {
@@ -13,8 +13,13 @@ std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin
 TEST(Base64Test, DecodesTheStandardVectors) {
   // RFC 4648, section 10.
   const std::pair<const char*, const char*> vectors[] = {
-      {"", ""},         {"Zg==", "f"},     {"Zm8=", "fo"},     {"Zm9v", "foo"},
-      {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"}, {"Zm9vYmFy", "foobar"},
+      {"", ""},
+      {"Zg==", "f"},
+      {"Zm8=", "fo"},
+      {"Zm9v", "foo"},
+      {"Zm9vYg==", "foob"},
+      {"Zm9vYmE=", "fooba"},
+      {"Zm9vYmFy", "foobar"},
   };
   for (const auto& [encoded, decoded] : vectors) {
     auto bytes = decodeBase64Strict(encoded);
@@ -41,13 +46,12 @@ TEST_P(Base64RejectTest, IsNotBase64) {
 INSTANTIATE_TEST_SUITE_P(
     NotBase64, Base64RejectTest,
     testing::Values(RejectCase{"MissingPadding", "Zg"}, RejectCase{"ShortGroup", "Zm9vY"},
-                    RejectCase{"PaddingInTheMiddle", "Zg==Zm9v"},
-                    RejectCase{"ThreePads", "Z==="}, RejectCase{"OnlyPads", "===="},
-                    RejectCase{"PadBeforeData", "Zm=v"}, RejectCase{"Whitespace", "Zm9v Zm9v"},
-                    RejectCase{"LineBreak", "Zm9v\nZm9v"},
+                    RejectCase{"PaddingInTheMiddle", "Zg==Zm9v"}, RejectCase{"ThreePads", "Z==="},
+                    RejectCase{"OnlyPads", "===="}, RejectCase{"PadBeforeData", "Zm=v"},
+                    RejectCase{"Whitespace", "Zm9v Zm9v"}, RejectCase{"LineBreak", "Zm9v\nZm9v"},
                     RejectCase{"UrlSafeAlphabet", "-_-_"}, RejectCase{"NonAscii", "Zm9\xC3\xA9"},
-                    RejectCase{"NonZeroPadBitsOne", "Zh=="}, RejectCase{"NonZeroPadBitsTwo", "Zm9="},
-                    RejectCase{"Text", "not base64!"}),
+                    RejectCase{"NonZeroPadBitsOne", "Zh=="},
+                    RejectCase{"NonZeroPadBitsTwo", "Zm9="}, RejectCase{"Text", "not base64!"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

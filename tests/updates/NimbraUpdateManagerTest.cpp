@@ -1,5 +1,3 @@
-#include "updates/NimbraUpdateManager.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +6,7 @@
 
 #include "platform/sim/SimMainLoop.h"
 #include "platform/sim/SimServices.h"
+#include "updates/NimbraUpdateManager.h"
 
 namespace nimbra {
 namespace {

@@ -1,5 +1,3 @@
-#include "updates/UpdateConfiguration.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "BuildSettings.h"
+#include "updates/UpdateConfiguration.h"
 
 namespace nimbra {
 namespace {
@@ -76,41 +75,55 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OtherChannel", [](auto& i, auto&) { i.updateChannel = "beta"; },
                   R::channelMismatch},
         FaultCase{"ChannelWinsOverEverythingElse",
-                  [](auto& i, auto&) { i = BuildInfo{}; i.updateChannel = "Live"; },
+                  [](auto& i, auto&) {
+                    i = BuildInfo{};
+                    i.updateChannel = "Live";
+                  },
                   R::channelMismatch},
         FaultCase{"EmptyExpectedChannelAndNoChannel",
-                  [](auto& i, auto& e) { i.updateChannel.reset(); e.channel.clear(); },
+                  [](auto& i, auto& e) {
+                    i.updateChannel.reset();
+                    e.channel.clear();
+                  },
                   R::channelMismatch},
         FaultCase{"OtherIdentifier",
-                  [](auto& i, auto&) { i.bundleIdentifier = "com.brisval.other"; i.feedAddress.reset(); },
+                  [](auto& i, auto&) {
+                    i.bundleIdentifier = "com.brisval.other";
+                    i.feedAddress.reset();
+                  },
                   R::identifierMismatch},
         FaultCase{"NoIdentifier", [](auto& i, auto&) { i.bundleIdentifier.reset(); },
                   R::identifierMismatch},
         FaultCase{"SchemeInUpperCase",
                   [](auto& i, auto&) {
-                    i.feedAddress = "HTTPS://updates.brisval.example/updates/nimbra/live/appcast.xml";
+                    i.feedAddress =
+                        "HTTPS://updates.brisval.example/updates/nimbra/live/appcast.xml";
                   },
                   R::feedAddressMismatch},
         FaultCase{"HostInUpperCase",
                   [](auto& i, auto&) {
-                    i.feedAddress = "https://UPDATES.brisval.example/updates/nimbra/live/appcast.xml";
+                    i.feedAddress =
+                        "https://UPDATES.brisval.example/updates/nimbra/live/appcast.xml";
                   },
                   R::feedAddressMismatch},
         FaultCase{"TrailingSpace",
                   [](auto& i, auto&) {
-                    i.feedAddress = "https://updates.brisval.example/updates/nimbra/live/appcast.xml ";
+                    i.feedAddress =
+                        "https://updates.brisval.example/updates/nimbra/live/appcast.xml ";
                   },
                   R::feedAddressMismatch},
         FaultCase{"PlainHttp",
                   [](auto& i, auto&) {
-                    i.feedAddress = "http://updates.brisval.example/updates/nimbra/live/appcast.xml";
+                    i.feedAddress =
+                        "http://updates.brisval.example/updates/nimbra/live/appcast.xml";
                     i.feedPublicKey = "broken";
                   },
                   R::feedAddressMismatch},
         FaultCase{"NoFeed", [](auto& i, auto&) { i.feedAddress.reset(); }, R::feedAddressMismatch},
         FaultCase{"ExpectedFeedIsHttp",
                   [](auto& i, auto& e) {
-                    feedBoth(i, e, "http://updates.brisval.example/updates/nimbra/live/appcast.xml");
+                    feedBoth(i, e,
+                             "http://updates.brisval.example/updates/nimbra/live/appcast.xml");
                   },
                   R::feedSchemeNotHttps},
         FaultCase{"ExpectedFeedHasNoScheme",
@@ -123,12 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                     feedBoth(i, e, "https://mirror.example/updates/nimbra/live/appcast.xml");
                   },
                   R::feedHostMismatch},
-        FaultCase{"ExpectedFeedHasNoHost",
-                  [](auto& i, auto& e) { feedBoth(i, e, "https:///updates/nimbra/live/appcast.xml"); },
-                  R::feedHostMismatch},
+        FaultCase{
+            "ExpectedFeedHasNoHost",
+            [](auto& i, auto& e) { feedBoth(i, e, "https:///updates/nimbra/live/appcast.xml"); },
+            R::feedHostMismatch},
         FaultCase{"UpperCaseSchemeStillHttps",
                   [](auto& i, auto& e) {
-                    feedBoth(i, e, "HTTPS://updates.brisval.example/updates/nimbra/live/appcast.xml");
+                    feedBoth(i, e,
+                             "HTTPS://updates.brisval.example/updates/nimbra/live/appcast.xml");
                     i.feedPublicKey.reset();
                   },
                   R::publicKeyInvalid},
