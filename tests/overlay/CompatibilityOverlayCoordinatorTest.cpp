@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay/CutoutShape.h"
+#include "overlay/UnmappingHost.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
 
@@ -95,19 +96,18 @@ TEST_F(CompatibilityOverlayCoordinatorTest, NoRegionsHideAndTheNextUpdateCutsAga
   EXPECT_EQ(desktop.panels().size(), 1u) << "hiding keeps the panels";
 }
 
-TEST_F(CompatibilityOverlayCoordinatorTest, PanelTakenOffScreenIsBroughtBack) {
-  coordinator.update({kDoc}, style());
-  desktop.livePanels();  // the panel is visible; take it off as a window manager could
-  const auto number = panels()[0].number;
-  desktop.setOnScreen(number, false);
-  coordinator.update({kDoc}, style());
-  EXPECT_EQ(total(&sim::SimPanelRecord::cutoutCount), 1);
-  EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 1)
-      << "a panel the host still counts as visible is left alone";
+TEST_F(CompatibilityOverlayCoordinatorTest, OnlyPanelsThatAreNotVisibleAreOrderedFront) {
+  UnmappingHost host(desktop);
+  CompatibilityOverlayCoordinator c{desktop, host, [this] { return look; }};
+  c.update({kDoc}, style());
+  EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 1);
+  c.update({kDoc}, style());
+  EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 1);
 
-  coordinator.hide();
-  coordinator.update({kDoc}, style());
+  host.unmapLast();
+  c.update({kDoc}, style());
   EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 2);
+  EXPECT_EQ(total(&sim::SimPanelRecord::cutoutCount), 1) << "the holes are unchanged";
 }
 
 TEST_F(CompatibilityOverlayCoordinatorTest, EveryPanelGetsEveryRegionInItsOwnCoordinates) {

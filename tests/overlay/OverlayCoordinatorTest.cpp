@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 
+#include "overlay/UnmappingHost.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
 
@@ -175,41 +176,6 @@ TEST_F(OverlayCoordinatorTest, RetryPlacementHidesAndStartsAfresh) {
   EXPECT_EQ(totalOrders(), 2);
   EXPECT_EQ(statuses, Statuses{S::applying});
 }
-
-// Lets a test take a panel off screen behind the coordinator's back, as a
-// window manager may; everything else goes to the simulated desktop.
-class UnmappingHost final : public PanelHost {
- public:
-  explicit UnmappingHost(PanelHost& inner) : inner_(inner) {}
-  std::unique_ptr<Panel> createPanel(const PanelSpec& spec) override {
-    auto panel = std::make_unique<Forwarding>(inner_.createPanel(spec));
-    last_ = panel.get();
-    return panel;
-  }
-  // The most recently created panel disappears until it is ordered again.
-  void unmapLast() { last_->unmapped = true; }
-
- private:
-  struct Forwarding final : Panel {
-    explicit Forwarding(std::unique_ptr<Panel> p) : inner(std::move(p)) {}
-    bool orderBelow(WindowNumber anchor) override {
-      unmapped = false;
-      return inner->orderBelow(anchor);
-    }
-    void orderFront() override { inner->orderFront(); }
-    void orderOut() override { inner->orderOut(); }
-    void close() override { inner->close(); }
-    bool isVisible() const override { return !unmapped && inner->isVisible(); }
-    WindowNumber windowNumber() const override { return inner->windowNumber(); }
-    Rect frame() const override { return inner->frame(); }
-    void applyStyle(const BackdropLayers& l) override { inner->applyStyle(l); }
-    void setCutout(const Cutout& c) override { inner->setCutout(c); }
-    std::unique_ptr<Panel> inner;
-    bool unmapped = false;
-  };
-  PanelHost& inner_;
-  Forwarding* last_ = nullptr;
-};
 
 TEST_F(OverlayCoordinatorTest, PanelThatWentMissingIsOrderedAgain) {
   UnmappingHost host(desktop);
