@@ -26,7 +26,8 @@ void CompatibilityOverlayCoordinator::update(const std::vector<Rect>& regions,
   }
   if (panels_.size() != screens.size() || screens != lastScreens_) {
     reset();
-    for (const Rect& frame : screens) panels_.push_back(host_.createPanel(compatibilityPanelSpec(frame)));
+    for (const Rect& frame : screens)
+      panels_.push_back(host_.createPanel(compatibilityPanelSpec(frame)));
     lastScreens_ = screens;
   }
 

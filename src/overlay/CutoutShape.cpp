@@ -52,9 +52,9 @@ std::optional<Cutout> cutoutFor(const Rect& bounds, const std::vector<Rect>& reg
 
 bool isCovered(const Cutout& cutout, Point point) {
   if (!inRect(cutout.bounds, point)) return false;
-  const auto inside = std::count_if(cutout.holes.begin(), cutout.holes.end(), [&](const Rect& hole) {
-    return inRoundedRect(hole, cutout.cornerRadius, point);
-  });
+  const auto inside = std::count_if(
+      cutout.holes.begin(), cutout.holes.end(),
+      [&](const Rect& hole) { return inRoundedRect(hole, cutout.cornerRadius, point); });
   return inside % 2 == 0;
 }
 

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "overlay/OverlayCoordinator.h"
 #include "overlay/OverlayPanels.h"
 
 namespace nimbra {
 namespace {
 
-bool near(double a, double b) {
-  return std::fabs(a - b) < OverlayCoordinator::kSizeTolerance;
-}
+bool near(double a, double b) { return std::fabs(a - b) < kPanelSizeTolerance; }
 
 }  // namespace
 

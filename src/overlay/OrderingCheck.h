@@ -11,6 +11,10 @@
 
 namespace nimbra {
 
+// A window-list entry whose size is less than this far from a panel's frame
+// in both directions may be that panel (the list may round sizes).
+inline constexpr double kPanelSizeTolerance = 3;
+
 // What the ordering check knows about one of our panels.
 struct PanelIdentity {
   WindowNumber number = 0;  // 0 while the panel has none

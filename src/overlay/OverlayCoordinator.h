@@ -31,9 +31,6 @@ class OverlayCoordinator {
 
   static constexpr Duration kVerificationDelay = std::chrono::milliseconds(75);
   static constexpr Duration kBackOff = std::chrono::milliseconds(2500);
-  // A window-list entry whose size is this close to a panel's frame in both
-  // directions may be that panel (the list may round sizes).
-  static constexpr double kSizeTolerance = 3;
 
   // `onPanelClick` runs (on the main thread) when the user clicks the
   // backdrop; the services outlive the coordinator.
@@ -69,7 +66,6 @@ class OverlayCoordinator {
   bool verificationPending() const { return pendingVerification_.active(); }
 
  private:
-
   void report(NimbraBackdropStatus status);
   void buildPanels(const std::vector<Rect>& frames);
   void applyStyle(const BackdropConfiguration& config, const StyleContext& context);

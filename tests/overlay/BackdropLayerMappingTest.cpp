@@ -1,11 +1,10 @@
-#include "overlay/BackdropLayerMapping.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "model/NimbraColor.h"
+#include "overlay/BackdropLayerMapping.h"
 
 namespace nimbra {
 namespace {
@@ -15,8 +14,7 @@ const StyleContext kDark{"NSAppearanceNameDarkAqua", "Automatic"};
 
 BackdropConfiguration config(BackdropMode mode, double tint, double frost,
                              FrostTone tone = FrostTone::automatic,
-                             GlassDepth depth = GlassDepth::frosted,
-                             std::string hex = "#B99F84") {
+                             GlassDepth depth = GlassDepth::frosted, std::string hex = "#B99F84") {
   return BackdropConfiguration(mode, std::move(hex), tint, frost, tone, depth);
 }
 
@@ -75,41 +73,67 @@ TEST_P(BackdropLayerMappingTest, MapsTheStyleOntoTheFourLayers) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BackdropLayerMappingTest,
     ::testing::Values(
-        Row{"FrostAtZeroShowsNothing", config(BackdropMode::frost, 0.5, 0), kLight,
+        Row{"FrostAtZeroShowsNothing",
+            config(BackdropMode::frost, 0.5, 0),
+            kLight,
             {true, 0, popover, none, true, 0.97, 0, true, 0, true, 0}},
-        Row{"HybridInALightContext", config(BackdropMode::hybrid, 0.4, 0.5), kLight,
+        Row{"HybridInALightContext",
+            config(BackdropMode::hybrid, 0.4, 0.5),
+            kLight,
             {false, 0.9, popover, none, false, 0.97, 0.5, false, 0.4, true, 0}},
-        Row{"GlassIsOpaqueFromAboutHalfStrength", config(BackdropMode::frost, 0, 0.6), kLight,
+        Row{"GlassIsOpaqueFromAboutHalfStrength",
+            config(BackdropMode::frost, 0, 0.6),
+            kLight,
             {false, 1, popover, none, false, 0.97, 0.648, true, 0, true, 0}},
-        Row{"FrostAboveOneCountsAsOne", config(BackdropMode::frost, 0, 1.3), kLight,
+        Row{"FrostAboveOneCountsAsOne",
+            config(BackdropMode::frost, 0, 1.3),
+            kLight,
             {false, 1, popover, none, false, 0.97, 1, true, 0, true, 0}},
-        Row{"DarkToneInALightContext", config(BackdropMode::frost, 0, 0.5, FrostTone::dark), kLight,
+        Row{"DarkToneInALightContext",
+            config(BackdropMode::frost, 0, 0.5, FrostTone::dark),
+            kLight,
             {false, 0.9, popover, AppearanceName::darkAqua, false, 0.09, 0.5, true, 0, true, 0}},
-        Row{"LightToneInADarkContext", config(BackdropMode::frost, 0, 0.5, FrostTone::light), kDark,
+        Row{"LightToneInADarkContext",
+            config(BackdropMode::frost, 0, 0.5, FrostTone::light),
+            kDark,
             {false, 0.9, popover, AppearanceName::aqua, false, 0.97, 0.5, true, 0, true, 0}},
-        Row{"AutomaticToneFollowsADarkDesktop", config(BackdropMode::frost, 0, 0.5), kDark,
+        Row{"AutomaticToneFollowsADarkDesktop",
+            config(BackdropMode::frost, 0, 0.5),
+            kDark,
             {false, 0.9, popover, none, false, 0.09, 0.5, true, 0, true, 0}},
-        Row{"AutomaticToneUnderAForcedDarkMode", config(BackdropMode::frost, 0, 0.5),
+        Row{"AutomaticToneUnderAForcedDarkMode",
+            config(BackdropMode::frost, 0, 0.5),
             StyleContext{"NSAppearanceNameAqua", "Dark"},
             {false, 0.9, popover, AppearanceName::darkAqua, false, 0.09, 0.5, true, 0, true, 0}},
-        Row{"AutomaticToneUnderAForcedLightMode", config(BackdropMode::frost, 0, 0.5),
+        Row{"AutomaticToneUnderAForcedLightMode",
+            config(BackdropMode::frost, 0, 0.5),
             StyleContext{"NSAppearanceNameDarkAqua", "Light"},
             {false, 0.9, popover, AppearanceName::aqua, false, 0.97, 0.5, true, 0, true, 0}},
-        Row{"ColorShowsTintAndGrain", config(BackdropMode::color, 0.5, 0.8), kLight,
+        Row{"ColorShowsTintAndGrain",
+            config(BackdropMode::color, 0.5, 0.8),
+            kLight,
             {true, 0, popover, none, true, 0.97, 0, false, 0.5, false, 0.475}},
-        Row{"ColorAtZeroHidesTintAndGrain", config(BackdropMode::color, 0, 0.8), kLight,
+        Row{"ColorAtZeroHidesTintAndGrain",
+            config(BackdropMode::color, 0, 0.8),
+            kLight,
             {true, 0, popover, none, true, 0.97, 0, true, 0, true, 0}},
-        Row{"SoftDepth", config(BackdropMode::frost, 0, 0.5, FrostTone::light, GlassDepth::soft),
+        Row{"SoftDepth",
+            config(BackdropMode::frost, 0, 0.5, FrostTone::light, GlassDepth::soft),
             kLight,
             {false, 0.9, GlassMaterial::underWindowBackground, AppearanceName::aqua, false, 0.97,
              0.5, true, 0, true, 0}},
-        Row{"DenseDepth", config(BackdropMode::frost, 0, 0.5, FrostTone::light, GlassDepth::dense),
+        Row{"DenseDepth",
+            config(BackdropMode::frost, 0, 0.5, FrostTone::light, GlassDepth::dense),
             kLight,
             {false, 0.9, GlassMaterial::hudWindow, AppearanceName::aqua, false, 0.97, 0.5, true, 0,
              true, 0}},
-        Row{"NotANumberStrengthsHideEveryLayer", config(BackdropMode::hybrid, kNaN, kNaN), kLight,
+        Row{"NotANumberStrengthsHideEveryLayer",
+            config(BackdropMode::hybrid, kNaN, kNaN),
+            kLight,
             {true, 0, popover, none, true, 0.97, 0, true, 0, true, 0}},
-        Row{"NegativeTintHidesTheTint", config(BackdropMode::hybrid, -0.2, 0.5), kLight,
+        Row{"NegativeTintHidesTheTint",
+            config(BackdropMode::hybrid, -0.2, 0.5),
+            kLight,
             {false, 0.9, popover, none, false, 0.97, 0.5, true, 0, true, 0}}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,6 @@
-#include "overlay/CompatibilityOverlayCoordinator.h"
-
 #include <gtest/gtest.h>
 
+#include "overlay/CompatibilityOverlayCoordinator.h"
 #include "overlay/CutoutShape.h"
 #include "overlay/UnmappingHost.h"
 #include "platform/sim/SimDesktop.h"
@@ -126,8 +125,7 @@ TEST_F(CompatibilityOverlayCoordinatorTest, EveryPanelGetsEveryRegionInItsOwnCoo
 }
 
 TEST_F(CompatibilityOverlayCoordinatorTest, UnusableRegionsAreSkippedOthersStillCut) {
-  coordinator.update({{10, 10, 0, 100}, {10, 10, 100, -5}, {1'000'000, 10, 10, 10}, kDoc},
-                     style());
+  coordinator.update({{10, 10, 0, 100}, {10, 10, 100, -5}, {1'000'000, 10, 10, 10}, kDoc}, style());
   EXPECT_EQ(panels()[0].cutout->holes, std::vector<Rect>{kDoc});
 }
 

@@ -1,8 +1,8 @@
-#include "overlay/CutoutShape.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "overlay/CutoutShape.h"
 
 namespace nimbra {
 namespace {
@@ -62,8 +62,8 @@ TEST(CutoutShape, OverlappingHolesCoverTheirCommonAreaAgain) {
   EXPECT_FALSE(isCovered(c, {300, 200}));
   EXPECT_FALSE(isCovered(c, {1100, 800}));
   // A third hole over the overlap clears it once more.
-  const Cutout three = *cutoutFor(kBounds, {{100, 100, 800, 600}, {500, 300, 800, 600},
-                                            {600, 400, 100, 100}});
+  const Cutout three =
+      *cutoutFor(kBounds, {{100, 100, 800, 600}, {500, 300, 800, 600}, {600, 400, 100, 100}});
   EXPECT_FALSE(isCovered(three, {650, 450}));
 }
 
@@ -71,7 +71,7 @@ TEST(CutoutShape, HoleCornersAreRoundedWithRadiusEight) {
   const Cutout c = *cutoutFor(kBounds, {{100, 100, 800, 600}});
   // Bottom-left corner: the arc is centred on (108, 108).
   EXPECT_TRUE(isCovered(c, {101, 101}));
-  EXPECT_TRUE(isCovered(c, {102, 102}));  // 8.49 from the centre
+  EXPECT_TRUE(isCovered(c, {102, 102}));   // 8.49 from the centre
   EXPECT_FALSE(isCovered(c, {103, 103}));  // 7.07 from the centre
   EXPECT_FALSE(isCovered(c, {101, 108}));  // along the straight edge
   EXPECT_FALSE(isCovered(c, {108, 101}));

@@ -1,6 +1,6 @@
-#include "overlay/OrderingCheck.h"
-
 #include <gtest/gtest.h>
+
+#include "overlay/OrderingCheck.h"
 
 namespace nimbra {
 namespace {
@@ -55,9 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
             S::active},
         Row{"RecognisedByNumberAlone", {anchor(), panel(7, 10, 10), panel(8, 10, 10)}, S::active},
         Row{"RecognisedBySizeWithinThreePoints",
-            {anchor(), panel(70, 1917.1, 1082.9), panel(80, 1280, 1021.5)}, S::active},
+            {anchor(), panel(70, 1917.1, 1082.9), panel(80, 1280, 1021.5)},
+            S::active},
         Row{"SizeThreePointsOffIsNotAPanel",
-            {anchor(), panelA(), panel(80, 1283, 1024)}, S::unverified},
+            {anchor(), panelA(), panel(80, 1283, 1024)},
+            S::unverified},
         Row{"OwnWindowAboveLayerZeroIsNotAPanel",
             {anchor(), panelA(), window(8, kOwn, 1280, 1024, 3, "BRISVAL_NIMBRA_BACKDROP_1")},
             S::unverified},
@@ -67,21 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"OnePanelMissing", {anchor(), panelA()}, S::unverified},
         Row{"PanelsMissingFromTheList", {anchor(), window(5, kBrowser)}, S::unverified},
         Row{"AnExtraScreenSizedWindowOfOursCountsToo",
-            {anchor(), panelA(), panelB(), panel(99, 1920, 1080)}, S::unverified},
+            {anchor(), panelA(), panelB(), panel(99, 1920, 1080)},
+            S::unverified},
         Row{"PanelInFrontOfTheAnchor", {panelA(), anchor(), panelB()}, S::orderingUnavailable},
         Row{"PanelsInFrontOfEverything", {panelA(), panelB(), anchor()}, S::orderingUnavailable},
         Row{"ForeignWindowInTheGap",
-            {anchor(), window(5, kBrowser), panelA(), panelB()}, S::orderingUnavailable},
-        Row{"AnchorsOwnAppInTheGap",
-            {anchor(), window(5, kEditor), panelA(), panelB()}, S::active},
+            {anchor(), window(5, kBrowser), panelA(), panelB()},
+            S::orderingUnavailable},
+        Row{"AnchorsOwnAppInTheGap", {anchor(), window(5, kEditor), panelA(), panelB()}, S::active},
         Row{"OurOwnSmallWindowInTheGap",
-            {anchor(), window(5, kOwn, 400, 300), panelA(), panelB()}, S::active},
+            {anchor(), window(5, kOwn, 400, 300), panelA(), panelB()},
+            S::active},
         Row{"ForeignWindowAtAnotherLayerInTheGap",
-            {anchor(), window(5, kBrowser, 800, 600, 25), panelA(), panelB()}, S::active},
+            {anchor(), window(5, kBrowser, 800, 600, 25), panelA(), panelB()},
+            S::active},
         Row{"ForeignWindowBetweenThePanels",
-            {anchor(), panelA(), window(5, kBrowser), panelB()}, S::active},
-        Row{"FirstAnchorEntryCounts",
-            {anchor(), panelA(), panelB(), anchor()}, S::active}),
+            {anchor(), panelA(), window(5, kBrowser), panelB()},
+            S::active},
+        Row{"FirstAnchorEntryCounts", {anchor(), panelA(), panelB(), anchor()}, S::active}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,9 @@
-#include "overlay/OverlayCoordinator.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
 
+#include "overlay/OverlayCoordinator.h"
 #include "overlay/UnmappingHost.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
@@ -71,8 +70,8 @@ class OverlayCoordinatorTest : public ::testing::Test {
   StyleContext look{"NSAppearanceNameAqua", "Automatic"};
   int clicks = 0;
   Statuses statuses;
-  OverlayCoordinator coordinator{desktop, desktop, desktop, loop, [this] { return look; },
-                                 [this] { ++clicks; }};
+  OverlayCoordinator coordinator{
+      desktop, desktop, desktop, loop, [this] { return look; }, [this] { ++clicks; }};
 };
 
 TEST_F(OverlayCoordinatorTest, OrdersOnePanelPerScreenBelowTheAnchorThenVerifies) {
@@ -291,18 +290,15 @@ INSTANTIATE_TEST_SUITE_P(
                      [](auto& t, auto&, WindowNumber& anchor, auto&, auto&) {
                        anchor = t.desktop.addWindow(t.editor, "Other", Rect{0, 0, 700, 500});
                      }},
-        BackOffEnder{"ChangedConfiguration",
-                     [](auto&, auto&, auto&, BackdropConfiguration& config, auto&) {
-                       config = style(0.7);
-                     }},
-        BackOffEnder{"ChangedAppearance",
-                     [](auto&, auto&, auto&, auto&, StyleContext& look) {
-                       look.interfaceModeRaw = "Dark";
-                     }},
+        BackOffEnder{"ChangedConfiguration", [](auto&, auto&, auto&, BackdropConfiguration& config,
+                                                auto&) { config = style(0.7); }},
+        BackOffEnder{
+            "ChangedAppearance",
+            [](auto&, auto&, auto&, auto&, StyleContext& look) { look.interfaceModeRaw = "Dark"; }},
         BackOffEnder{"RetryPlacement",
                      [](auto&, OverlayCoordinator& c, auto&, auto&, auto&) { c.retryPlacement(); }},
-        BackOffEnder{"RebuildScreens",
-                     [](auto&, OverlayCoordinator& c, auto&, auto&, auto&) { c.rebuildScreens(); }}),
+        BackOffEnder{"RebuildScreens", [](auto&, OverlayCoordinator& c, auto&, auto&,
+                                          auto&) { c.rebuildScreens(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverlayCoordinatorTest, BackOffHoldsForTheRejectedAnchorOnly) {
@@ -401,10 +397,9 @@ TEST_F(OverlayCoordinatorTest, ScreenChangeBuildsNewPanelsOnTheNextUpdate) {
   EXPECT_EQ(statuses, (Statuses{S::applying, S::active}));
 
   // Moving a screen counts as a change; unusable screens are dropped.
-  desktop.setScreens({{Rect{0, 0, 1920, 1080}, {}},
-                      {Rect{0, 0, 0, 900}, {}},
-                      {Rect{-1280, 0, 1280, 1024}, {}}},
-                     false);
+  desktop.setScreens(
+      {{Rect{0, 0, 1920, 1080}, {}}, {Rect{0, 0, 0, 900}, {}}, {Rect{-1280, 0, 1280, 1024}, {}}},
+      false);
   coordinator.update(doc, style());
   now = panelNumbers();
   ASSERT_EQ(now.size(), 2u);
@@ -438,8 +433,8 @@ TEST(OverlayCoordinatorLifetime, PendingCheckAndQueuedClickOutliveTheCoordinator
   int clicks = 0;
   int reports = 0;
   {
-    OverlayCoordinator coordinator{desktop, desktop, desktop, loop,
-                                   [] { return StyleContext{}; }, [&] { ++clicks; }};
+    OverlayCoordinator coordinator{
+        desktop, desktop, desktop, loop, [] { return StyleContext{}; }, [&] { ++clicks; }};
     coordinator.setOnStatus([&](S) { ++reports; });
     coordinator.update(doc, style());
     desktop.clickPanel(desktop.livePanels().at(0).number);  // queued, not yet delivered

@@ -1,9 +1,9 @@
-#include "overlay/OverlayPanels.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+
+#include "overlay/OverlayPanels.h"
 
 namespace nimbra {
 namespace {
