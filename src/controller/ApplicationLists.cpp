@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "controller/NimbraController.h"
 
@@ -16,7 +17,11 @@ class NameOrder {
  public:
   NameOrder() {
     UErrorCode status = U_ZERO_ERROR;
-    collator_.reset(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    // Without a configured language ICU falls back to the POSIX locale,
+    // whose order is the byte order; the root order is the neutral one.
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getName()) == "en_US_POSIX") locale = icu::Locale::getRoot();
+    collator_.reset(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status)) collator_.reset();
     if (collator_) collator_->setStrength(icu::Collator::SECONDARY);
   }

@@ -74,6 +74,7 @@ TEST_F(CompatibilityPass, StaleAnswersAreDroppedAndClearTheFlag) {
     controller->refresh();
     ASSERT_TRUE(controller->geometryInFlight());
     change.apply(*controller, *this);
+    sim.loop.runPending();  // what the change set off, while the read is still out
     reads()->drain();
     sim.loop.runPending();
     EXPECT_FALSE(controller->geometryInFlight());
@@ -90,6 +91,7 @@ TEST_F(CompatibilityPass, AnswerForAnotherLockedProcessIsDropped) {
   choice.pid = browser;
   choice.id = page;
   controller->selectFocusWindow(choice);
+  sim.loop.runPending();
   answer();
   EXPECT_FALSE(controller->geometryInFlight());
   EXPECT_TRUE(holes().empty());
@@ -108,7 +110,7 @@ TEST_F(CompatibilityPass, CompanionsAreReadOnlyWhileOneIsInFront) {
   const auto b = desktop.addApp("com.example.b", "B");
   desktop.addWindowAtBack(a, "A1", Rect{0, 500, 300, 300});
   desktop.addWindowAtBack(b, "B1", Rect{1500, 500, 300, 300});
-  store->put("companionApps", StringList{"com.example.a", "com.example.b", "com.example.editor"});
+  store->put("companionApps", StringList{"com.example.a", "com.example.b"});
   startCompatible();
   answer();
   EXPECT_EQ(holes().size(), 1u) << "the locked app in front: no companions";
@@ -116,9 +118,14 @@ TEST_F(CompatibilityPass, CompanionsAreReadOnlyWhileOneIsInFront) {
   desktop.setFrontmost(a);
   controller->refresh();
   answer();
-  // A and B in the workspace's order; the locked editor never.
-  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{100, 100, 800, 600}, Rect{0, 500, 300, 300},
-                                        Rect{1500, 500, 300, 300}}));
+  const std::vector<Rect> expected{Rect{100, 100, 800, 600}, Rect{0, 500, 300, 300}, Rect{1500, 500, 300, 300}};
+  EXPECT_EQ(holes(), expected) << "A and B, in the workspace's order";
+
+  controller->setCompanion("com.example.editor", true);
+  answer();
+  controller->refresh();
+  answer();
+  EXPECT_EQ(holes(), expected) << "the locked application is never its own companion";
 }
 
 TEST_F(CompatibilityPass, WholeAppFocusKeepsEveryWindowOfTheAppClear) {

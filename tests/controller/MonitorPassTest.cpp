@@ -52,7 +52,7 @@ TEST_F(ControllerFixture, RefusedOrderingReportsAndBacksOff) {
   desktop.hidePanelsFromList(false);
   advance(2.0);
   EXPECT_EQ(controller->backdropStatus(), Status::orderingUnavailable) << "still backing off";
-  advance(0.6);
+  advance(0.8);  // the first stationary pass after 2.575 s, and its check
   EXPECT_EQ(controller->backdropStatus(), Status::active) << "tried again after 2.5 s";
   EXPECT_TRUE(panelsDirectlyBelow(doc));
 }

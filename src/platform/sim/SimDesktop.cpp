@@ -203,7 +203,14 @@ bool SimDesktop::activate(ProcessID pid) {
   activations_.push_back(pid);
   auto app = application(pid);
   if (!app || app->terminated) return false;
-  activateByUser(pid);
+  // The window server raises the application's windows when asked; the
+  // application becomes frontmost, and says so, a moment later.
+  raiseWindowsOf(pid);
+  loop_.post([this, alive = std::weak_ptr<bool>(alive_), pid] {
+    if (alive.expired()) return;
+    auto again = application(pid);
+    if (again && !again->terminated) activateByUser(pid);
+  });
   return true;
 }
 
@@ -275,12 +282,16 @@ void SimDesktop::addOwnApp(std::optional<std::string> name) {
   apps_.push_back(RunningApp{ownPid_, ownBundleID_, std::move(name), ActivationPolicy::accessory, false});
 }
 
-void SimDesktop::activateByUser(ProcessID pid) {
-  Lock lock(mutex_);
-  frontmost_ = pid;
+void SimDesktop::raiseWindowsOf(ProcessID pid) {
   // The application's windows rise together, keeping their own order.
   std::stable_partition(windows_.begin(), windows_.end(),
                         [&](const SimWindow& w) { return w.pid == pid && !w.isPanel; });
+}
+
+void SimDesktop::activateByUser(ProcessID pid) {
+  Lock lock(mutex_);
+  frontmost_ = pid;
+  raiseWindowsOf(pid);
   emit(WorkspaceEvent::applicationActivated);
 }
 

@@ -69,6 +69,9 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   std::optional<RunningApp> frontmostApplication() override;
   std::vector<RunningApp> runningApplications() override;
   std::optional<RunningApp> application(ProcessID pid) override;
+  // Recorded at once and the application's windows rise at once; the
+  // application becomes frontmost (and announces it) on the next turn of
+  // the loop, as activation is asynchronous on a real desktop.
   bool activate(ProcessID pid) override;
   ProcessID ownProcessID() override { return ownPid_; }
   std::optional<std::string> ownBundleIdentifier() override { return ownBundleID_; }
@@ -156,6 +159,7 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
 
   void emit(WorkspaceEvent event);
   void moveToFront(WindowNumber n);
+  void raiseWindowsOf(ProcessID pid);
   void moveBelow(WindowNumber n, WindowNumber anchor);
   RawWindowRecord record(const SimWindow& w) const;
   SimWindow* find(WindowNumber n);
