@@ -6,6 +6,7 @@
 
 #include "model/BackdropConfiguration.h"
 #include "platform/BackdropLayers.h"
+#include "preferences/AppearanceContext.h"
 
 namespace nimbra {
 
@@ -39,6 +40,10 @@ std::optional<AppearanceName> glassAppearanceForAutomatic(const StyleContext& co
 // effective appearance name and the interface mode, joined with ":". A change
 // of the desktop's light/dark look or of the user's mode therefore restyles
 // the panels even when the configuration is unchanged.
+// The look as the appearance preferences (or any other context) tell it.
+// `appearance` must outlive the provider.
+StyleProvider styleProviderFor(const AppearanceContext& appearance);
+
 std::string styleSignature(const BackdropConfiguration& config, const StyleContext& context);
 
 }  // namespace nimbra

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "platform/BackdropLayers.h"
 
 namespace nimbra {
 
@@ -27,15 +25,6 @@ class AppearanceContext {
   // "Dark".
   virtual std::string interfaceModeRaw() const = 0;
 
-  // Whether the backdrop is drawn for a dark interface: mode dark; or mode
-  // automatic while the desktop's effective appearance is dark. Never for mode
-  // light.
-  virtual bool isDarkContext() const = 0;
-
-  // The appearance of the glass layer when the backdrop's frost tone is
-  // automatic: the mode's forced appearance (aqua for light, dark aqua for
-  // dark), none for automatic so the glass follows the desktop.
-  virtual std::optional<AppearanceName> glassAppearanceForAutomatic() const = 0;
 };
 
 }  // namespace nimbra

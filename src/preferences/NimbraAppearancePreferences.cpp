@@ -39,20 +39,4 @@ std::string NimbraAppearancePreferences::interfaceModeRaw() const {
   return std::string(appearanceModeIdentifier(mode_));
 }
 
-bool NimbraAppearancePreferences::isDarkContext() const {
-  switch (mode_) {
-    case NimbraAppearanceMode::dark:
-      return true;
-    case NimbraAppearanceMode::light:
-      return false;
-    case NimbraAppearanceMode::automatic:
-      break;
-  }
-  return workspace_.effectiveAppearance() == AppearanceName::darkAqua;
-}
-
-std::optional<AppearanceName> NimbraAppearancePreferences::glassAppearanceForAutomatic() const {
-  return forcedAppearance(mode_);
-}
-
 }  // namespace nimbra

@@ -42,8 +42,6 @@ class NimbraAppearancePreferences final : public AppearanceContext {
   // AppearanceContext
   std::string effectiveAppearanceName() const override;
   std::string interfaceModeRaw() const override;
-  bool isDarkContext() const override;
-  std::optional<AppearanceName> glassAppearanceForAutomatic() const override;
 
  private:
   std::shared_ptr<SettingsStore> own_;

@@ -102,15 +102,13 @@ TEST_F(AppearancePreferencesTest, AppearanceContextCombinesModeAndDesktop) {
   struct Case {
     Mode mode;
     AppearanceName desktop;
-    bool dark;
-    std::optional<AppearanceName> glass;
     const char* raw;
   };
   const Case cases[] = {
-      {Mode::automatic, AppearanceName::aqua, false, std::nullopt, "Automatic"},
-      {Mode::automatic, AppearanceName::darkAqua, true, std::nullopt, "Automatic"},
-      {Mode::light, AppearanceName::darkAqua, false, AppearanceName::aqua, "Light"},
-      {Mode::dark, AppearanceName::aqua, true, AppearanceName::darkAqua, "Dark"},
+      {Mode::automatic, AppearanceName::aqua, "Automatic"},
+      {Mode::automatic, AppearanceName::darkAqua, "Automatic"},
+      {Mode::light, AppearanceName::darkAqua, "Light"},
+      {Mode::dark, AppearanceName::aqua, "Dark"},
   };
   auto prefs = make();
   const AppearanceContext& context = *prefs;
@@ -118,8 +116,6 @@ TEST_F(AppearancePreferencesTest, AppearanceContextCombinesModeAndDesktop) {
     SCOPED_TRACE(c.raw + std::string(" on ") + appearanceNameText(c.desktop));
     prefs->setMode(c.mode);
     desktop_.setEffectiveAppearance(c.desktop);
-    EXPECT_EQ(context.isDarkContext(), c.dark);
-    EXPECT_EQ(context.glassAppearanceForAutomatic(), c.glass);
     EXPECT_EQ(context.interfaceModeRaw(), c.raw);
     EXPECT_EQ(context.effectiveAppearanceName(), appearanceNameText(c.desktop));
   }
