@@ -58,6 +58,7 @@ int runHeadlessDriver(const DriverOptions& options, std::ostream& out) {
   controllerOptions.printLine = [&out](const std::string& line) { out << line << std::endl; };
   controllerOptions.logLine = controllerOptions.printLine;
   auto controller = NimbraController::create(platform, controllerOptions);
+  NimbraController::setShared(controller);
 
   std::optional<NimbraBackdropStatus> shown;
   auto statusLine = controller->changed.connect([&](ControllerProperty p) {
@@ -97,6 +98,7 @@ int runHeadlessDriver(const DriverOptions& options, std::ostream& out) {
   for (const auto& panel : desktop.livePanels()) shownPanels += panel.visible ? 1 : 0;
   out << clock(sim.loop.now()) << "  done: backdrop " << (controller->isEnabled() ? "on" : "off") << ", "
       << shownPanels << " panel(s) shown" << std::endl;
+  NimbraController::setShared(nullptr);
   return 0;
 }
 
