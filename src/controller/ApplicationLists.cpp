@@ -54,24 +54,23 @@ void NimbraController::updateRunningApps() {
   publish(runningApps_, std::move(apps), ControllerProperty::runningApps);
 }
 
-void NimbraController::setIgnored(const std::string& bundleID, bool ignored) {
-  auto apps = ignoredApps_;
-  if (ignored) {
+namespace {
+std::set<std::string> withMembership(std::set<std::string> apps, const std::string& bundleID, bool member) {
+  if (member) {
     apps.insert(bundleID);
   } else {
-    apps.erase(bundleID);
+    apps.erase(bundleID);  // removing an absent member is no error
   }
-  setIgnoredApps(std::move(apps));
+  return apps;
+}
+}  // namespace
+
+void NimbraController::setIgnored(const std::string& bundleID, bool ignored) {
+  setIgnoredApps(withMembership(ignoredApps_, bundleID, ignored));
 }
 
 void NimbraController::setCompanion(const std::string& bundleID, bool companion) {
-  auto apps = companionApps_;
-  if (companion) {
-    apps.insert(bundleID);
-  } else {
-    apps.erase(bundleID);
-  }
-  setCompanionApps(std::move(apps));
+  setCompanionApps(withMembership(companionApps_, bundleID, companion));
 }
 
 void NimbraController::ignoreCurrentApp() {

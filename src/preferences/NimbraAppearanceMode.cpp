@@ -2,23 +2,10 @@
 
 namespace nimbra {
 
-std::string_view appearanceModeIdentifier(NimbraAppearanceMode mode) {
-  switch (mode) {
-    case NimbraAppearanceMode::light:
-      return "Light";
-    case NimbraAppearanceMode::dark:
-      return "Dark";
-    case NimbraAppearanceMode::automatic:
-      break;
-  }
-  return "Automatic";
-}
+std::string_view appearanceModeIdentifier(NimbraAppearanceMode mode) { return rawValue(mode); }
 
 std::optional<NimbraAppearanceMode> parseAppearanceMode(std::string_view identifier) {
-  for (auto mode : kAllAppearanceModes) {
-    if (appearanceModeIdentifier(mode) == identifier) return mode;
-  }
-  return std::nullopt;
+  return fromRaw<NimbraAppearanceMode>(identifier);
 }
 
 std::string_view appearanceModeSymbol(NimbraAppearanceMode mode) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "model/EnumTraits.h"
 #include "platform/BackdropLayers.h"
 
 namespace nimbra {
@@ -11,8 +12,18 @@ namespace nimbra {
 // The interface's look: follow the desktop, or force light or dark.
 enum class NimbraAppearanceMode { automatic, light, dark };
 
-inline constexpr std::array<NimbraAppearanceMode, 3> kAllAppearanceModes{
-    NimbraAppearanceMode::automatic, NimbraAppearanceMode::light, NimbraAppearanceMode::dark};
+template <>
+struct EnumTraits<NimbraAppearanceMode> {
+  static constexpr bool isSetting = true;
+  static constexpr std::array cases{
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::automatic, "Automatic"},
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::light, "Light"},
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::dark, "Dark"},
+  };
+};
+static_assert(hasWellFormedCases<NimbraAppearanceMode>());
+
+inline constexpr auto kAllAppearanceModes = allCases<NimbraAppearanceMode>();
 
 // The colour scheme a view tree is drawn in.
 enum class ColorScheme { light, dark };
