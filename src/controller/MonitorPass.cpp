@@ -1,5 +1,7 @@
 #include "controller/NimbraController.h"
 
+#include <algorithm>
+
 namespace nimbra {
 
 namespace {
@@ -60,9 +62,14 @@ void NimbraController::refresh() {
   if (onScreen) {
     missingWindowSamples_ = 0;
     pinnedWindowUnavailable_ = false;
-  } else if (++missingWindowSamples_ >= kMissingWindowTolerance) {
-    markUnavailable();
-    return;
+  } else {
+    // Counting stops at the tolerance, so a window gone for good cannot
+    // overflow the counter.
+    missingWindowSamples_ = std::min(missingWindowSamples_ + 1, kMissingWindowTolerance);
+    if (missingWindowSamples_ >= kMissingWindowTolerance) {
+      markUnavailable();
+      return;
+    }
   }
   // Fewer misses than that: the window is only momentarily out of the list.
 

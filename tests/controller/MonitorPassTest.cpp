@@ -116,6 +116,8 @@ TEST_F(ControllerFixture, MissingWindowIsToleratedForEighteenPasses) {
   controller->refresh();
   EXPECT_TRUE(controller->pinnedWindowUnavailable());
   EXPECT_EQ(controller->backdropStatus(), Status::noWindow);
+  for (int i = 0; i < 5; ++i) controller->refresh();
+  EXPECT_EQ(controller->missingWindowSamples(), 19) << "the count stops at the tolerance";
 
   desktop.setOnScreen(doc, true);
   controller->refresh();
