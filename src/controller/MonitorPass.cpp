@@ -14,9 +14,10 @@ bool NimbraController::isSafari(const RunningApp& app) {
 }
 
 // Both identifiers absent counts as the same application; only one absent,
-// as different ones.
+// as different ones. No application at all has no identifier either.
 bool NimbraController::isOwnApplication(const std::optional<RunningApp>& app) const {
-  return app && app->bundleID == platform_.workspace.ownBundleIdentifier();
+  const std::optional<std::string> id = app ? app->bundleID : std::nullopt;
+  return id == platform_.workspace.ownBundleIdentifier();
 }
 
 std::optional<RunningApp> NimbraController::liveApplication(ProcessID pid) {

@@ -105,7 +105,11 @@ NimbraController::NimbraController(Private, Platform& platform, ControllerOption
   loadSettings();
 }
 
-NimbraController::~NimbraController() = default;
+NimbraController::~NimbraController() {
+  // From here on, late callbacks find the controller gone, even those that a
+  // member's destructor might still set off.
+  alive_.reset();
+}
 
 void NimbraController::migrateLegacySettings() {
   if (options_.legacyDomain.empty() || options_.legacyDomain == options_.identifier) return;

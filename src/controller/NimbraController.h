@@ -89,7 +89,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
 
   // --- The locked window
   void reloadFocusWindows();
-  void selectFocusWindow(const NimbraWindowChoice& choice);
+  // Takes a copy: the choice may come from availableFocusWindows(), which
+  // observers of the switch-on may reload.
+  void selectFocusWindow(NimbraWindowChoice choice);
   void restoreLockedFocus(bool force);
 
   // --- Focus session

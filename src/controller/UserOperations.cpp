@@ -60,13 +60,14 @@ void NimbraController::reloadFocusWindows() {
   publish(availableFocusWindows_, std::move(choices), ControllerProperty::availableFocusWindows);
 }
 
-void NimbraController::selectFocusWindow(const NimbraWindowChoice& choice) {
+void NimbraController::selectFocusWindow(NimbraWindowChoice choice) {
   // Switching on may lock the front window automatically; the user's choice
   // then replaces that lock.
   setIsEnabled(true);
-  publish(pinnedWindow_, std::optional<NimbraWindowChoice>(choice), ControllerProperty::pinnedWindow);
+  const ProcessID pid = choice.pid;
+  publish(pinnedWindow_, std::optional<NimbraWindowChoice>(std::move(choice)), ControllerProperty::pinnedWindow);
   pinnedWindowUnavailable_ = false;
-  lastExternalApp_ = liveApplication(choice.pid);
+  lastExternalApp_ = liveApplication(pid);
   missingWindowSamples_ = 0;
   ++sampleGeneration_;
   renderer_->retryPlacement();

@@ -82,11 +82,10 @@ TEST_F(CompatibilityPass, StaleAnswersAreDroppedAndClearTheFlag) {
   }
 }
 
-TEST_F(CompatibilityPass, AnswerForAnotherLockedProcessIsDropped) {
+TEST_F(CompatibilityPass, AnswerAfterTheUserLockedAnotherWindowIsDropped) {
   startCompatible();
   ASSERT_TRUE(controller->geometryInFlight());
-  // The user locks the browser's page while the editor's read is out; the
-  // choice moves the generation too, so compare with a lock made by hand.
+  // The user locks the browser's page while the editor's read is out.
   auto choice = *controller->pinnedWindow();
   choice.pid = browser;
   choice.id = page;

@@ -6,9 +6,14 @@ namespace {
 using Status = NimbraBackdropStatus;
 
 TEST_F(ControllerFixture, StartRunsOnceAndPrintsTwoLines) {
+  store->put("isEnabled", false);  // each pass announces "paused" once
+  sim.loginItems.setStatus(LoginItemStatus::enabled);
   make();
   controller->start();
+  EXPECT_TRUE(controller->launchAtLogin());
+  const int passes = count(ControllerProperty::backdropStatus);
   controller->start();
+  EXPECT_EQ(count(ControllerProperty::backdropStatus), passes + 1) << "a second start only refreshes";
   sim.settle();
   EXPECT_EQ(printed, (std::vector<std::string>{
                          "[NIMBRA] Starting v0.4.8 \u2013 Expanded Tints",
@@ -72,6 +77,39 @@ TEST_F(ControllerFixture, ActivatingAnotherAppBringsTheLockedWindowBack) {
   EXPECT_EQ(controller->backdropStatus(), Status::active);
 }
 
+TEST_F(ControllerFixture, AnotherWindowOfTheLockedAppInFrontIsPushedBack) {
+  sim.accessibility.setTrusted(true);
+  const auto other = desktop.addWindowAtBack(editor, "Other", Rect{150, 150, 700, 500});
+  makeAndStart();
+  advance(0.7);
+  const auto before = desktop.activations().size();
+  desktop.bringToFront(other);
+  controller->refresh();
+  EXPECT_EQ(desktop.activations().size(), before + 1);
+  sim.settle();
+  EXPECT_EQ(desktop.stackingOrder().front(), doc) << "the raiser put the locked window back on top";
+}
+
+TEST_F(ControllerFixture, NoFrontApplicationStillRestoresTheLock) {
+  makeAndStart();
+  advance(0.7);
+  const auto before = desktop.activations().size();
+  desktop.setFrontmost(std::nullopt);
+  controller->refresh();
+  EXPECT_EQ(desktop.activations().size(), before + 1);
+}
+
+TEST_F(ControllerFixture, LaunchesAndQuitsRebuildTheApplicationList) {
+  makeAndStart();
+  const auto count = controller->runningApps().size();
+  const auto mail = desktop.addApp("com.example.mail", "Mail");
+  sim.settle();
+  EXPECT_EQ(controller->runningApps().size(), count + 1);
+  desktop.terminate(mail);
+  sim.settle();
+  EXPECT_EQ(controller->runningApps().size(), count);
+}
+
 TEST_F(ControllerFixture, RestorationsAreThrottled) {
   makeAndStart();
   advance(1);
@@ -131,9 +169,8 @@ TEST_F(ControllerFixture, StationaryTicksRefreshEveryFourteenHundredthsAtMost) {
   const int before = count(ControllerProperty::backdropStatus);
   sim.loop.advanceSeconds(1.0);
   const int passes = count(ControllerProperty::backdropStatus) - before;
-  // 30 ticks a second, one pass per 0.14 s: a pass on every fifth tick.
-  EXPECT_GE(passes, 6);
-  EXPECT_LE(passes, 8);
+  // 30 ticks a second, one pass per 0.14 s: the first tick, then every fifth.
+  EXPECT_EQ(passes, 6);
 }
 
 TEST_F(ControllerFixture, CompatibilityModeRefreshesOnEveryTick) {
@@ -153,6 +190,20 @@ TEST_F(ControllerFixture, IgnoredAppsAreNeverLockedAutomatically) {
   sim.settle();
   ASSERT_TRUE(controller->pinnedWindow());
   EXPECT_EQ(controller->pinnedWindow()->id, page);
+}
+
+TEST_F(ControllerFixture, SwitchingCompatibilityOffHidesTheOverlayEvenWithoutAPass) {
+  sim.accessibility.setTrusted(true);
+  store->put("compatibilityMode", true);
+  makeAndStart();
+  sim.settle();
+  ASSERT_EQ(controller->backdropStatus(), Status::compatibility);
+  ASSERT_FALSE(visiblePanels().empty());
+  desktop.terminate(editor);  // the pass now stops before choosing a renderer
+  sim.settle();
+  controller->setCompatibilityMode(false);
+  EXPECT_EQ(controller->backdropStatus(), Status::noWindow);
+  EXPECT_TRUE(visiblePanels().empty());
 }
 
 TEST_F(ControllerFixture, OwnWindowsInFrontAreNeitherLockedNorFought) {

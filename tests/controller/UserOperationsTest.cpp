@@ -28,7 +28,15 @@ TEST_F(ControllerFixture, PresetSetsItsRowWithOnePass) {
 
 TEST_F(ControllerFixture, StudioAfterDeepKeepsWhatStudioLeavesAlone) {
   make();
+  controller->setTintHex("#112233");
+  controller->setFrostTone(FrostTone::dark);
   controller->applyPreset(NimbraPreset::deep);
+  EXPECT_EQ(controller->backdropMode(), BackdropMode::hybrid);
+  EXPECT_EQ(controller->frostStrength(), 0.94);
+  EXPECT_EQ(controller->dimOpacity(), 0.58);
+  EXPECT_EQ(controller->tintHex(), NimbraColor::defaultHex);
+  EXPECT_EQ(controller->frostTone(), FrostTone::dark) << "deep leaves the tone alone";
+  EXPECT_FALSE(controller->presetCustomized());
   controller->applyPreset(NimbraPreset::studio);
   EXPECT_EQ(controller->backdropMode(), BackdropMode::color);
   EXPECT_EQ(controller->dimOpacity(), 0.34);
@@ -133,6 +141,29 @@ TEST_F(ControllerFixture, ChoosingAWindowWithTheBackdropOffSwitchesItOnAndLocksI
   EXPECT_TRUE(panelsDirectlyBelow(page));
 }
 
+TEST_F(ControllerFixture, ChoosingAWindowEndsAnUnavailableLock) {
+  makeAndStart();
+  desktop.setOnScreen(doc, false);
+  for (int i = 0; i < 19; ++i) controller->refresh();
+  ASSERT_TRUE(controller->pinnedWindowUnavailable());
+  const auto before = desktop.activations().size();
+  controller->restoreLockedFocus(true);
+  EXPECT_EQ(desktop.activations().size(), before) << "an unavailable lock is not restored";
+
+  desktop.setOnScreen(doc, true);
+  controller->reloadFocusWindows();
+  const auto choice = controller->availableFocusWindows().at(0);
+  // The menu passes an entry of the list it shows; reloading the list while
+  // the choice is applied must not pull it away.
+  auto reload = controller->changed.connect([&](ControllerProperty p) {
+    if (p == ControllerProperty::isEnabled) controller->reloadFocusWindows();
+  });
+  controller->selectFocusWindow(controller->availableFocusWindows().at(0));
+  EXPECT_EQ(*controller->pinnedWindow(), choice);
+  EXPECT_FALSE(controller->pinnedWindowUnavailable());
+  EXPECT_EQ(desktop.activations().size(), before + 1) << "the chosen window is raised at once";
+}
+
 TEST_F(ControllerFixture, ChoosingAWindowWhoseAppQuitMarksItUnavailable) {
   makeAndStart();
   controller->reloadFocusWindows();
@@ -165,6 +196,7 @@ TEST_F(ControllerFixture, FocusSessionRunsPausesExactlyAndFinishesWithOneBeep) {
   EXPECT_EQ(controller->sessionTimeLabel(), "00:00");
   EXPECT_FALSE(controller->sessionIsRunning());
   EXPECT_EQ(desktop.beeps(), 1);
+  EXPECT_TRUE(controller->isEnabled()) << "the backdrop stays on after the session";
   sim.loop.advanceSeconds(5);
   EXPECT_EQ(desktop.beeps(), 1);
 
@@ -244,11 +276,18 @@ TEST_F(ControllerFixture, LaunchAtLoginShowsTheSystemsStateAndWords) {
 }
 
 TEST_F(ControllerFixture, PermissionPromptAndSettingsLink) {
+  store->put("isEnabled", false);  // each pass announces "paused" once
   makeAndStart();
+  const int passes = count(ControllerProperty::backdropStatus);
+  controller->askForAccessibility();
+  EXPECT_FALSE(controller->hasAccessibility()) << "the user answers the prompt later";
+  EXPECT_EQ(count(ControllerProperty::backdropStatus), passes + 1);
+  controller->setIsEnabled(true);
+
   sim.accessibility.grantOnRequest(true);
   controller->askForAccessibility();
   EXPECT_TRUE(controller->hasAccessibility());
-  EXPECT_EQ(sim.accessibility.trustRequests(), 1);
+  EXPECT_EQ(sim.accessibility.trustRequests(), 2);
   controller->openAccessibilitySettings();
   EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"sim://settings/accessibility"}));
 
