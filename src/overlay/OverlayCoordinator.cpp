@@ -70,12 +70,12 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
   // account of where the panels ended up, and the check below reads it.
   for (auto& panel : panels_) (void)panel->orderBelow(anchor);
   lastAnchorID_ = anchor;
+  std::weak_ptr<bool> alive = alive_;
   report(NimbraBackdropStatus::applying);
 
-  // `report` may have re-entered us (hide, another update); only the ordering
-  // still in force gets its check.
-  if (lastAnchorID_ != anchor) return;
-  std::weak_ptr<bool> alive = alive_;
+  // `report` may have re-entered us (hide, another update) or even ended us;
+  // only the ordering still in force gets its check.
+  if (alive.expired() || lastAnchorID_ != anchor) return;
   pendingVerification_ = loop_.schedule(kVerificationDelay, [this, alive, anchor] {
     if (alive.expired()) return;
     verify(anchor);
@@ -127,7 +127,9 @@ void OverlayCoordinator::retryPlacement() {
 }
 
 void OverlayCoordinator::report(NimbraBackdropStatus status) {
-  if (onStatus_) onStatus_(status);
+  // A copy, so that a callback replacing itself does not pull the ground
+  // from under its own call.
+  if (auto callback = onStatus_) callback(status);
 }
 
 void OverlayCoordinator::buildPanels(const std::vector<Rect>& frames) {

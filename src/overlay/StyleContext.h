@@ -36,14 +36,14 @@ bool isDarkContext(const StyleContext& context);
 // "Automatic" so that the glass follows the desktop.
 std::optional<AppearanceName> glassAppearanceForAutomatic(const StyleContext& context);
 
-// What a renderer caches to skip restyling: the configuration's cacheKey, the
-// effective appearance name and the interface mode, joined with ":". A change
-// of the desktop's light/dark look or of the user's mode therefore restyles
-// the panels even when the configuration is unchanged.
 // The look as the appearance preferences (or any other context) tell it.
 // `appearance` must outlive the provider.
 StyleProvider styleProviderFor(const AppearanceContext& appearance);
 
+// What a renderer caches to skip restyling: the configuration's cacheKey, the
+// effective appearance name and the interface mode, joined with ":". A change
+// of the desktop's light/dark look or of the user's mode therefore restyles
+// the panels even when the configuration is unchanged.
 std::string styleSignature(const BackdropConfiguration& config, const StyleContext& context);
 
 }  // namespace nimbra

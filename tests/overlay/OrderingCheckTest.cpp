@@ -57,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"RecognisedBySizeWithinThreePoints",
             {anchor(), panel(70, 1917.1, 1082.9), panel(80, 1280, 1021.5)},
             S::active},
+        // Width and height must both fit the same panel.
+        Row{"WidthOfOnePanelHeightOfAnotherIsNotAPanel",
+            {anchor(), panelA(), panel(80, 1920, 1024)},
+            S::unverified},
         Row{"SizeThreePointsOffIsNotAPanel",
             {anchor(), panelA(), panel(80, 1283, 1024)},
             S::unverified},

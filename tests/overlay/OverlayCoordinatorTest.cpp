@@ -312,6 +312,36 @@ TEST_F(OverlayCoordinatorTest, BackOffHoldsForTheRejectedAnchorOnly) {
   EXPECT_EQ(statuses, Statuses{S::applying});
 }
 
+TEST_F(OverlayCoordinatorTest, HidingAndReorderingKeepTheBackOff) {
+  // The controller hides the backdrop on many paths; none of them may end a
+  // back-off and start a fight with the window server.
+  failBelow(doc);
+  coordinator.hide();
+  coordinator.update(0, style());
+  coordinator.requestReorder();
+  const int orders = totalOrders();
+  coordinator.update(doc, style());
+  EXPECT_EQ(statuses, Statuses{S::orderingUnavailable});
+  EXPECT_EQ(totalOrders(), orders);
+}
+
+TEST_F(OverlayCoordinatorTest, StatusCallbackMayReplaceItselfOrEndTheCoordinator) {
+  auto owned = std::make_unique<OverlayCoordinator>(desktop, desktop, desktop, loop,
+                                                    [this] { return look; }, [] {});
+  int calls = 0;
+  owned->setOnStatus([&](S) {
+    ++calls;
+    owned->setOnStatus([&](S) { owned.reset(); });
+  });
+  owned->update(doc, style());  // the first report swaps the callback
+  EXPECT_EQ(calls, 1);
+  owned->requestReorder();
+  owned->update(doc, style());  // the second report ends the coordinator
+  EXPECT_EQ(owned, nullptr);
+  loop.advanceSeconds(1);  // no check runs for a coordinator that is gone
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(OverlayCoordinatorTest, FailedChecksReportTheirCause) {
   struct Case {
     const char* name;
