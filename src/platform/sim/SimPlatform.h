@@ -12,7 +12,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMainLoop.h"
 #include "platform/sim/SimServices.h"
-#include "platform/sim/ThreadWorkQueue.h"
+#include "platform/thread/ThreadWorkQueue.h"
 
 namespace nimbra::sim {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sim/ManualWorkQueue.h"
-#include "platform/sim/ThreadWorkQueue.h"
+#include "platform/thread/ThreadWorkQueue.h"
 
 namespace nimbra {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/sim/ThreadWorkQueue.h"
+#include "platform/thread/ThreadWorkQueue.h"
 
 namespace nimbra {
 
