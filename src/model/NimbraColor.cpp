@@ -1,7 +1,6 @@
 #include "model/NimbraColor.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "model/UnicodeText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,32 +10,6 @@ namespace nimbra::NimbraColor {
 namespace {
 
 constexpr std::size_t kDigits = 6;
-
-// Decodes the whole text; none when any byte sequence is not valid UTF-8
-// (such bytes could never be part of a colour, and must never be read past).
-std::optional<std::string_view> trimmedWhiteSpace(std::string_view text) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;  // never a colour
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-
-  std::size_t first = text.size();  // start of the first code point that is not white space
-  std::size_t last = 0;             // end of the last one
-  std::int32_t i = 0;
-  while (i < length) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return std::nullopt;
-    // White_Space is the whole Unicode set of spaces and line breaks:
-    // U+0009..U+000D, U+0085, U+00A0, U+2028, U+3000 and the like.
-    if (!u_isUWhiteSpace(c)) {
-      if (first == text.size()) first = static_cast<std::size_t>(start);
-      last = static_cast<std::size_t>(i);
-    }
-  }
-  if (first == text.size()) return std::string_view{};
-  return text.substr(first, last - first);
-}
 
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -75,9 +48,9 @@ int channelByte(double component) {
 }  // namespace
 
 std::optional<std::string> normalized(std::string_view text) {
-  auto trimmed = trimmedWhiteSpace(text);
-  if (!trimmed) return std::nullopt;
-  std::string_view digits = *trimmed;
+  // Bytes that are not UTF-8 could never be part of a colour.
+  if (!isValidUtf8(text)) return std::nullopt;
+  std::string_view digits = trimmedWhiteSpace(text);
   if (digits.starts_with('#')) digits.remove_prefix(1);  // one only: "##..." keeps the second
   // The six user-perceived characters must each be one of the hex digits. A
   // character is a hex digit only when it is that single ASCII code point (a

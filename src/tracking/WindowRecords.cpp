@@ -3,7 +3,7 @@
 #include <map>
 
 #include "tracking/RawFields.h"
-#include "tracking/TitleText.h"
+#include "model/UnicodeText.h"
 
 namespace nimbra::WindowRecords {
 
@@ -89,7 +89,7 @@ std::vector<NimbraWindowChoice> focusChoices(const std::vector<RawWindowRecord>&
     // An empty name would show as a bare " — Title"; treat it as no name.
     c.appName = app->localizedName && !app->localizedName->empty() ? *app->localizedName
                                                                    : kUnnamedApplication;
-    c.windowTitle = trimmedTitle(RawFields::text(r.name).value_or(std::string{}));
+    c.windowTitle = std::string(trimmedWhiteSpace(RawFields::text(r.name).value_or(std::string{})));
     c.width = w->width;
     c.height = w->height;
     choices.push_back(std::move(c));
