@@ -56,6 +56,10 @@ class Accessibility {
  public:
   virtual ~Accessibility() = default;
 
+  // Whether this desktop asks the user for a permission before windows can
+  // be read at all. False where reads are always allowed: an interface then
+  // hides the permission row instead of offering a button that opens nothing.
+  virtual bool needsPermission() const = 0;
   // Whether the program holds the permission. Never blocks.
   virtual bool isTrusted() = 0;
   // Asks the system to prompt the user when not yet trusted; returns the
@@ -66,6 +70,10 @@ class Accessibility {
 
   // The element of the application `pid`; 0 when pid is not a process.
   virtual ElementRef applicationElement(ProcessID pid) = 0;
+  // The element of the window with this window-list number, where the
+  // desktop can name a window exactly; 0 when it cannot or the window is
+  // gone (callers then find the window by its title).
+  virtual ElementRef windowElement(WindowNumber number) = 0;
   // How long reads of `element` may wait for its application.
   virtual void setMessagingTimeout(ElementRef element, Duration timeout) = 0;
   virtual std::expected<AXValue, AXError> attribute(ElementRef element, AXAttribute attribute) = 0;

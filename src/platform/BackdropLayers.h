@@ -13,6 +13,11 @@ inline const char* appearanceNameText(AppearanceName a) {
   return a == AppearanceName::darkAqua ? "NSAppearanceNameDarkAqua" : "NSAppearanceNameAqua";
 }
 
+// What a panel shows beneath its layers: the live desktop behind it, or a
+// blurred still picture of its screen taken just before the panel is shown
+// (for a desktop that cannot draw see-through windows).
+enum class BackdropSource { live, snapshot };
+
 // How heavy the glass material is drawn.
 enum class GlassMaterial { underWindowBackground, popover, hudWindow };
 
@@ -38,6 +43,7 @@ struct BackdropLayers {
     friend bool operator==(const Grain&, const Grain&) = default;
   };
 
+  BackdropSource source = BackdropSource::live;
   Glass glass;
   Fill mist;
   Fill tint;

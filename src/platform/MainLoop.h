@@ -14,16 +14,22 @@ using Task = std::function<void()>;
 // Handle of a delayed task, a repeating timer or a descriptor watch. Cancels
 // on destruction, so an owner that goes away leaves nothing behind that could
 // call into it. Copying is not allowed; moving is.
+//
+// A loop may give the handle a cancel hook: it runs exactly once, on the
+// first cancellation, from whichever thread cancels, so that the loop can
+// stop a timer or a descriptor watch at once rather than notice the flag on
+// its next wake-up (a watch on a readable descriptor would otherwise spin).
 class TaskHandle {
  public:
   TaskHandle() = default;
-  explicit TaskHandle(std::shared_ptr<std::atomic<bool>> cancelled)
-      : cancelled_(std::move(cancelled)) {}
+  explicit TaskHandle(std::shared_ptr<std::atomic<bool>> cancelled, std::function<void()> onCancel = {})
+      : cancelled_(std::move(cancelled)), onCancel_(std::move(onCancel)) {}
   TaskHandle(TaskHandle&&) noexcept = default;
   TaskHandle& operator=(TaskHandle&& other) noexcept {
     if (this != &other) {
       cancel();
       cancelled_ = std::move(other.cancelled_);
+      onCancel_ = std::move(other.onCancel_);
     }
     return *this;
   }
@@ -32,8 +38,11 @@ class TaskHandle {
   ~TaskHandle() { cancel(); }
 
   void cancel() {
-    if (cancelled_) cancelled_->store(true);
+    // The exchange makes the hook run once even when the loop shares the
+    // flag with other handles or cancels it itself.
+    if (cancelled_ && !cancelled_->exchange(true) && onCancel_) onCancel_();
     cancelled_.reset();
+    onCancel_ = nullptr;
   }
   // True while the task is scheduled and not cancelled (a fired one-shot task
   // stays "active" until cancelled or reset; owners clear their handle).
@@ -41,6 +50,7 @@ class TaskHandle {
 
  private:
   std::shared_ptr<std::atomic<bool>> cancelled_;
+  std::function<void()> onCancel_;
 };
 
 // The main thread's loop. Every method except post() must be called on the

@@ -8,10 +8,9 @@
 #include "platform/BackdropLayers.h"
 #include "platform/Cutout.h"
 #include "platform/Geometry.h"
+#include "platform/Identifiers.h"
 
 namespace nimbra {
-
-using WindowNumber = std::int64_t;
 
 enum class PanelLevel { normal, floating };
 
@@ -55,9 +54,29 @@ class Panel {
   virtual void setCutout(const Cutout& cutout) = 0;
 };
 
+// Whether the compositor blurs what lies behind a panel.
+enum class BlurSupport {
+  none,         // no blur: the glass is drawn as a plain translucent layer
+  unconfirmed,  // asked for, but the desktop does not say whether it blurs
+  confirmed,    // the compositor is known to blur the panels
+};
+
+// What the desktop can draw. Without a compositing manager a panel cannot be
+// see-through at all: it then shows a blurred still picture of its screen
+// (BackdropSource::snapshot) instead of covering the desktop with a flat
+// colour.
+struct PanelCapabilities {
+  bool translucent = true;
+  BlurSupport blur = BlurSupport::confirmed;
+  friend bool operator==(const PanelCapabilities&, const PanelCapabilities&) = default;
+};
+
 class PanelHost {
  public:
   virtual ~PanelHost() = default;
+  // What panels can show now. Changes are announced as
+  // WorkspaceEvent::capabilitiesChanged. Never fails.
+  virtual PanelCapabilities capabilities() const = 0;
   // Never null: a backend that cannot create a window returns a panel that
   // stays invisible and has window number 0.
   virtual std::unique_ptr<Panel> createPanel(const PanelSpec& spec) = 0;

@@ -6,14 +6,17 @@
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemPreferences.h"
 #include "platform/Updater.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
 namespace nimbra {
 
-// Everything the core may ask of the desktop, handed to it as one bundle. The
-// services outlive every core object built on them.
+// Everything the core may ask of the desktop, handed to it as one bundle.
+// Cheap to copy: core objects keep their own copy of the bundle, never a
+// reference to the caller's. The services themselves outlive every core
+// object built on them.
 struct Platform {
   MainLoop& loop;
   WorkQueueFactory& queues;
@@ -25,6 +28,7 @@ struct Platform {
   LoginItems& loginItems;
   SettingsDomains& settings;
   Updater& updater;
+  SystemPreferences& system;
 };
 
 }  // namespace nimbra

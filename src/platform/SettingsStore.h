@@ -49,7 +49,10 @@ class SettingsStore {
 class SettingsDomains {
  public:
   virtual ~SettingsDomains() = default;
-  // Null when the domain cannot be opened. The same name gives the same store.
+  // The same name gives the same store. Null only when the name itself is
+  // unusable (it could point outside the settings folder). A valid domain
+  // whose file cannot be used still opens, as a store that keeps its values
+  // in memory (and says so once), so the program's own domain is never null.
   virtual std::shared_ptr<SettingsStore> open(const std::string& domain) = 0;
   // Writes every open domain's pending changes (a clean exit calls this).
   virtual void flushAll() = 0;

@@ -7,11 +7,9 @@
 #include <vector>
 
 #include "model/Signal.h"
-#include "platform/BackdropLayers.h"
+#include "platform/Identifiers.h"
 
 namespace nimbra {
-
-using ProcessID = std::int32_t;
 
 enum class ActivationPolicy { regular, accessory, prohibited };
 
@@ -26,12 +24,21 @@ struct RunningApp {
   friend bool operator==(const RunningApp&, const RunningApp&) = default;
 };
 
+// What a desktop announces behind the program's back. A backend debounces
+// bursts (a window manager restacks many windows at once) into one event.
 enum class WorkspaceEvent {
   applicationActivated,
   applicationLaunched,
   applicationTerminated,
   screensChanged,
-  localeChanged,
+  // The window order changed other than by the program's own panel calls
+  // alone: the window manager restacked the panels, or the user raised a
+  // window. The program's own restack may raise it too; reacting to it must
+  // not restack again when the order already holds.
+  stackingChanged,
+  // What the panels can show changed (a compositing manager started or
+  // stopped): see PanelHost::capabilities().
+  capabilitiesChanged,
 };
 
 class Workspace {
@@ -45,8 +52,10 @@ class Workspace {
   // None when no process with this id is known.
   virtual std::optional<RunningApp> application(ProcessID pid) = 0;
   // Asks to bring the application to the front, ignoring other applications.
+  // With `window` (one of its windows), that window is the one activated and
+  // raised, where the desktop activates windows rather than applications.
   // Asynchronous; false when refused at once.
-  virtual bool activate(ProcessID pid) = 0;
+  virtual bool activate(ProcessID pid, std::optional<WindowNumber> window) = 0;
 
   virtual ProcessID ownProcessID() = 0;
   // None when the program has no identifier.
@@ -60,12 +69,6 @@ class Workspace {
   virtual bool openURL(const std::string& url) = 0;
   // Sounds the system alert once. Silent when there is no sound.
   virtual void beep() = 0;
-
-  // The user's preferred languages, most preferred first (codes such as
-  // "pt-BR", "zh_CN.UTF-8"). Empty when unknown.
-  virtual std::vector<std::string> preferredLanguages() = 0;
-  // The program's effective appearance (light or dark desktop theme).
-  virtual AppearanceName effectiveAppearance() = 0;
 };
 
 }  // namespace nimbra
