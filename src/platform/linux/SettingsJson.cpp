@@ -44,6 +44,37 @@ std::string numberText(long double stored) {
   return text;
 }
 
+// Builds the document like the library's own parser, but gives up at the
+// first container past the depth limit: the library's parse callback can only
+// discard values, so a deep text would be built in full before being refused.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+ public:
+  DepthLimitedBuilder(Json& root, ParseProgress* progress)
+      : json_sax_dom_parser(root, /*allow_exceptions=*/false), progress_(progress) {}
+
+  bool start_object(std::size_t size) { return open() && json_sax_dom_parser::start_object(size); }
+  bool start_array(std::size_t size) { return open() && json_sax_dom_parser::start_array(size); }
+  bool end_object() {
+    --depth_;
+    return json_sax_dom_parser::end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return json_sax_dom_parser::end_array();
+  }
+
+ private:
+  bool open() {
+    if (depth_ > kMaxSettingsDepth) return false;
+    ++depth_;
+    if (progress_) ++progress_->containersOpened;
+    return true;
+  }
+
+  int depth_ = 0;  // containers open around the next value
+  ParseProgress* progress_;
+};
+
 void write(std::string& out, const Json& json, int indent) {
   auto newline = [&](int level) {
     out += '\n';
@@ -111,14 +142,10 @@ void write(std::string& out, const Json& json, int indent) {
 
 }  // namespace
 
-std::optional<Json> parseSettings(const std::string& text) {
-  bool tooDeep = false;
-  auto watchDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxSettingsDepth) tooDeep = true;
-    return true;
-  };
-  Json parsed = Json::parse(text, watchDepth, /*allow_exceptions=*/false);
-  if (tooDeep || parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+std::optional<Json> parseSettings(const std::string& text, ParseProgress* progress) {
+  Json parsed;
+  DepthLimitedBuilder builder(parsed, progress);
+  if (!Json::sax_parse(text, &builder) || !parsed.is_object()) return std::nullopt;
   return parsed;
 }
 

@@ -30,9 +30,17 @@ using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std:
 // writing free of unbounded recursion.
 inline constexpr int kMaxSettingsDepth = 256;
 
+// How far a parse got: a text nested too deeply must be refused at the limit,
+// not after building all of it (a 16 MiB file of "[" would take seconds and
+// gigabytes).
+struct ParseProgress {
+  std::size_t containersOpened = 0;
+};
+
 // The top-level object of `text`, or none when the text is not JSON, not an
-// object, not UTF-8 or nested too deeply.
-std::optional<Json> parseSettings(const std::string& text);
+// object, not UTF-8 or nested too deeply. `progress`, when given, counts what
+// the parse built.
+std::optional<Json> parseSettings(const std::string& text, ParseProgress* progress = nullptr);
 
 // The object as indented JSON text, ending with a newline.
 std::string serializeSettings(const Json& settings);
