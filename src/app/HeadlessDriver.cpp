@@ -7,14 +7,11 @@
 #include <vector>
 
 #include "BuildSettings.h"
-#include "controller/NimbraController.h"
+#include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
 #include "preferences/Environment.h"
-#include "preferences/NimbraAppearancePreferences.h"
-#include "preferences/NimbraLanguagePreferences.h"
 #include "preferences/PreferredLanguages.h"
 #include "preferences/ResourceLocator.h"
-#include "preferences/StringsCatalog.h"
 
 namespace nimbra::app {
 
@@ -38,7 +35,7 @@ int runHeadlessDriver(const DriverOptions& options, std::ostream& out) {
   sim::SimPlatform sim;
   auto& desktop = sim.desktop;
   desktop.addOwnApp();
-  desktop.setPreferredLanguages(preferredLanguagesFromEnvironment(processEnvironment()));
+  sim.system.setPreferredLanguages(preferredLanguagesFromEnvironment(processEnvironment()));
   const auto browser = desktop.addApp("org.example.browser", "Browser");
   const auto editor = desktop.addApp("org.example.editor", "Editor");
   desktop.addWindow(browser, "Start Page", Rect{0, 0, 1400, 950});
@@ -48,30 +45,28 @@ int runHeadlessDriver(const DriverOptions& options, std::ostream& out) {
   // The demonstration starts switched off and never touches the user's files.
   sim.settings.store(build::identifier)->put("isEnabled", false);
 
-  Platform platform = sim.platform();
-  auto appearance = NimbraAppearancePreferences::open(sim.settings, desktop);
-  NimbraLanguagePreferences language(sim.settings.open(build::identifier), desktop, sim.loop,
-                                     StringsCatalog(findResourcesDirectory(processEnvironment(), options.executableDir)));
-
-  ControllerOptions controllerOptions = ControllerOptions::defaults();
-  controllerOptions.style = styleProviderFor(*appearance);
-  controllerOptions.printLine = [&out](const std::string& line) { out << line << std::endl; };
-  controllerOptions.logLine = controllerOptions.printLine;
-  auto controller = NimbraController::create(platform, controllerOptions);
+  AppModelOptions modelOptions;
+  modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
+  modelOptions.controller.logLine = modelOptions.controller.printLine;
+  modelOptions.resourcesDirectory = findResourcesDirectory(processEnvironment(), options.executableDir);
+  modelOptions.buildInfo.bundleIdentifier = build::identifier;
+  modelOptions.buildInfo.shortVersion = build::version;
+  modelOptions.buildInfo.updateChannel = build::updateChannel;
+  AppModel model(sim.platform(), std::move(modelOptions));
+  auto& controller = model.sharedController();
   NimbraController::setShared(controller);
 
-  std::optional<NimbraBackdropStatus> shown;
   auto statusLine = controller->changed.connect([&](ControllerProperty p) {
     if (p == ControllerProperty::pinnedWindow && controller->pinnedWindow()) {
       out << clock(sim.loop.now()) << "  locked: " << controller->pinnedWindow()->displayName() << std::endl;
     }
-    if (p != ControllerProperty::backdropStatus || shown == controller->backdropStatus()) return;
-    shown = controller->backdropStatus();
-    out << clock(sim.loop.now()) << "  status: " << language.localized(std::string(message(*shown))) << std::endl;
+    if (p == ControllerProperty::backdropStatus || p == ControllerProperty::glassNotice) {
+      out << clock(sim.loop.now()) << "  status: " << model.statusLine() << std::endl;
+    }
   });
 
   const std::vector<Step> script = {
-      {0.0, "the program starts", [&] { controller->start(); }},
+      {0.0, "the program starts", [&] { model.start(); }},
       {0.5, "the backdrop is switched on", [&] { controller->setIsEnabled(true); }},
       {1.5, "the user brings the browser to the front", [&] { desktop.activateByUser(browser); }},
       {2.5, "the user picks the preset Deep", [&] { controller->applyPreset(NimbraPreset::deep); }},

@@ -39,11 +39,13 @@ class NameOrder {
 }  // namespace
 
 void NimbraController::updateRunningApps() {
+  const Batch batch(*this);
   const auto own = platform_.workspace.ownBundleIdentifier();
   std::vector<AppChoice> apps;
   for (const auto& app : platform_.workspace.runningApplications()) {
     if (app.policy != ActivationPolicy::regular || !app.bundleID) continue;
     if (own && *app.bundleID == *own) continue;
+    if (app.pid == platform_.workspace.ownProcessID()) continue;
     AppChoice choice{*app.bundleID, app.localizedName.value_or(*app.bundleID)};
     // Several instances of one application are listed once.
     if (std::find(apps.begin(), apps.end(), choice) == apps.end()) apps.push_back(std::move(choice));
@@ -66,14 +68,17 @@ std::set<std::string> withMembership(std::set<std::string> apps, const std::stri
 }  // namespace
 
 void NimbraController::setIgnored(const std::string& bundleID, bool ignored) {
+  const Batch batch(*this);
   setIgnoredApps(withMembership(ignoredApps_, bundleID, ignored));
 }
 
 void NimbraController::setCompanion(const std::string& bundleID, bool companion) {
+  const Batch batch(*this);
   setCompanionApps(withMembership(companionApps_, bundleID, companion));
 }
 
 void NimbraController::ignoreCurrentApp() {
+  const Batch batch(*this);
   if (!lastExternalApp_ || !lastExternalApp_->bundleID) return;
   const std::string id = *lastExternalApp_->bundleID;
   setIgnored(id, !ignoredApps_.contains(id));

@@ -16,10 +16,12 @@ void NimbraController::refreshCompatibility(ProcessID pid) {
   if (geometryInFlight_) return;  // the overlay keeps its last state
   geometryInFlight_ = true;
   const std::uint64_t generation = sampleGeneration_;
-  geometrySampler_->read(pid, primaryTop, wholeAppFocus_, companionProcesses(pid),
-                         [this, alive = std::weak_ptr<bool>(alive_), generation, pid](NimbraGeometrySample sample) {
-                           if (!alive.expired()) finishCompatibility(generation, pid, sample);
-                         });
+  // The locked window itself where the desktop can name it exactly.
+  const ElementRef window = platform_.accessibility.windowElement(pinnedWindow_->id);
+  geometrySampler_->read(pid, window, primaryTop, wholeAppFocus_, companionProcesses(pid),
+                         life_.guard([this, generation, pid](NimbraGeometrySample sample) {
+                           finishCompatibility(generation, pid, sample);
+                         }));
 }
 
 // Companions stay clear together, but only while one of them is in front.
@@ -36,6 +38,7 @@ std::vector<ProcessID> NimbraController::companionProcesses(ProcessID lockedPid)
 
 void NimbraController::finishCompatibility(std::uint64_t generation, ProcessID pid,
                                            const NimbraGeometrySample& sample) {
+  const Batch batch(*this);
   geometryInFlight_ = false;
   const bool current = generation == sampleGeneration_ && compatibilityMode_ && isEnabled_ &&
                        pinnedWindow_ && pinnedWindow_->pid == pid;

@@ -30,6 +30,8 @@ enum class ControllerProperty {
   sessionDuration,
   launchAtLogin,
   loginError,
+  currentApp,   // the last application in front other than ours
+  glassNotice,  // what the desktop cannot draw of the glass, if anything
 };
 
 }  // namespace nimbra

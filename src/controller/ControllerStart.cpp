@@ -3,12 +3,15 @@
 namespace nimbra {
 
 std::function<void()> NimbraController::whileAlive(void (NimbraController::*member)()) {
-  return [this, alive = std::weak_ptr<bool>(alive_), member] {
-    if (!alive.expired()) (this->*member)();
-  };
+  return life_.guard([this, member] { (this->*member)(); });
+}
+
+std::function<void()> NimbraController::later(void (NimbraController::*member)()) {
+  return [&loop = platform_.loop, task = whileAlive(member)] { loop.post(task); };
 }
 
 void NimbraController::start() {
+  const Batch batch(*this);
   if (hasStarted_) {
     refresh();
     return;
@@ -16,9 +19,11 @@ void NimbraController::start() {
   hasStarted_ = true;
   options_.printLine("[NIMBRA] Starting v0.4.8 \u2013 Expanded Tints");
 
-  renderer_->setOnStatus([this, alive = std::weak_ptr<bool>(alive_)](NimbraBackdropStatus status) {
-    if (!alive.expired()) publish(backdropStatus_, status, ControllerProperty::backdropStatus);
-  });
+  renderer_->setOnStatus(life_.guard([this](NimbraBackdropStatus status) {
+    const Batch batch(*this);
+    publish(backdropStatus_, status, ControllerProperty::backdropStatus);
+  }));
+  publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()), ControllerProperty::glassNotice);
   publish(hasAccessibility_, accessibility_.hasPermission(), ControllerProperty::hasAccessibility);
   publish(launchAtLogin_, platform_.loginItems.status() == LoginItemStatus::enabled,
           ControllerProperty::launchAtLogin);
@@ -27,14 +32,14 @@ void NimbraController::start() {
 
   // Observers never act inline: each hands its work to a later turn of the
   // main loop, and that work does nothing once the controller is gone.
-  auto later = [this](void (NimbraController::*member)()) {
-    return [&loop = platform_.loop, task = whileAlive(member)] { loop.post(task); };
-  };
   auto& ws = platform_.workspace;
   observers_.push_back(ws.subscribe(WorkspaceEvent::applicationActivated, later(&NimbraController::refresh)));
   observers_.push_back(ws.subscribe(WorkspaceEvent::applicationLaunched, later(&NimbraController::updateRunningApps)));
   observers_.push_back(ws.subscribe(WorkspaceEvent::applicationTerminated, later(&NimbraController::updateRunningApps)));
   observers_.push_back(ws.subscribe(WorkspaceEvent::screensChanged, later(&NimbraController::screensChanged)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::stackingChanged, later(&NimbraController::recheckOrdering)));
+  observers_.push_back(
+      ws.subscribe(WorkspaceEvent::capabilitiesChanged, later(&NimbraController::capabilitiesChanged)));
 
   monitorTimer_ = platform_.loop.repeat(seconds(1.0 / 30), seconds(0.005), later(&NimbraController::monitorTick));
   options_.printLine(std::string("[NIMBRA] Menu-bar controls started; Accessibility granted: ") +
@@ -43,11 +48,13 @@ void NimbraController::start() {
 }
 
 void NimbraController::screensChanged() {
+  const Batch batch(*this);
   renderer_->rebuildScreens();
   refresh();
 }
 
 void NimbraController::monitorTick() {
+  const Batch batch(*this);
   if (compatibilityMode_) {
     // The cut-out follows a moving window: every tick.
     refresh();

@@ -19,6 +19,7 @@ std::int64_t NimbraController::secondsUntilDeadline() const {
 }
 
 void NimbraController::startSession(std::optional<std::int64_t> minutes) {
+  const Batch batch(*this);
   if (minutes) {
     if (*minutes < 1 || *minutes > kMaxSessionSeconds / 60) return;
     publish(sessionDuration_, *minutes, ControllerProperty::sessionDuration);
@@ -31,12 +32,11 @@ void NimbraController::startSession(std::optional<std::int64_t> minutes) {
   sessionDeadline_ = platform_.loop.now() + std::chrono::seconds(sessionRemaining_);
   publish(sessionIsRunning_, true, ControllerProperty::sessionIsRunning);
   setIsEnabled(true);
-  sessionTimer_ = platform_.loop.repeat(
-      seconds(0.5), seconds(0.05),
-      [&loop = platform_.loop, task = whileAlive(&NimbraController::sessionTick)] { loop.post(task); });
+  sessionTimer_ = platform_.loop.repeat(seconds(0.5), seconds(0.05), later(&NimbraController::sessionTick));
 }
 
 void NimbraController::sessionTick() {
+  const Batch batch(*this);
   if (!sessionDeadline_ || !sessionIsRunning_) return;
   // Recomputed from the deadline each time, so late ticks cause no drift.
   publish(sessionRemaining_, secondsUntilDeadline(), ControllerProperty::sessionRemaining);
@@ -47,6 +47,7 @@ void NimbraController::sessionTick() {
 }
 
 void NimbraController::pauseSession() {
+  const Batch batch(*this);
   if (sessionIsRunning_) {
     publish(sessionRemaining_, secondsUntilDeadline(), ControllerProperty::sessionRemaining);
   }
@@ -56,6 +57,7 @@ void NimbraController::pauseSession() {
 }
 
 void NimbraController::resetSession() {
+  const Batch batch(*this);
   pauseSession();
   publish(sessionRemaining_, sessionDuration_ * 60, ControllerProperty::sessionRemaining);
 }

@@ -13,9 +13,12 @@ bool NimbraController::isSafari(const RunningApp& app) {
   return app.bundleID && (*app.bundleID == kSafari || *app.bundleID == kSafariPreview);
 }
 
-// Both identifiers absent counts as the same application; only one absent,
-// as different ones. No application at all has no identifier either.
+// Our own process is ours whatever identifier the desktop reports for it.
+// Otherwise by identifier: both absent counts as the same application; only
+// one absent, as different ones. No application at all has no identifier
+// either.
 bool NimbraController::isOwnApplication(const std::optional<RunningApp>& app) const {
+  if (app && app->pid == platform_.workspace.ownProcessID()) return true;
   const std::optional<std::string> id = app ? app->bundleID : std::nullopt;
   return id == platform_.workspace.ownBundleIdentifier();
 }
@@ -28,7 +31,26 @@ std::optional<RunningApp> NimbraController::liveApplication(ProcessID pid) {
 
 void NimbraController::toggleEnabled() { setIsEnabled(!isEnabled_); }
 
+void NimbraController::recheckOrdering() {
+  const Batch batch(*this);
+  if (!isEnabled_ || !pinnedWindow_) return;
+  if (compatibilityMode_) {
+    compatibilityRenderer_->refront();
+  } else {
+    renderer_->recheckOrdering();
+  }
+}
+
+void NimbraController::capabilitiesChanged() {
+  const Batch batch(*this);
+  publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()), ControllerProperty::glassNotice);
+  // The renderers compare what the desktop can draw with what they last
+  // drew for, so this pass restyles the panels.
+  refresh();
+}
+
 void NimbraController::refresh() {
+  const Batch batch(*this);
   if (!isEnabled_) {
     renderer_->hide();
     compatibilityRenderer_->hide();
@@ -44,7 +66,9 @@ void NimbraController::refresh() {
 
   const auto front = platform_.workspace.frontmostApplication();
   const bool ownFront = isOwnApplication(front);
-  if (!pinnedWindow_ && front && !pinnedWindowUnavailable_ && !ownFront) lockFrontWindow(*front);
+  // One read of the window list serves the whole pass.
+  const WindowList windows = locator_.read();
+  if (!pinnedWindow_ && front && !pinnedWindowUnavailable_ && !ownFront) lockFrontWindow(*front, windows);
 
   if (!pinnedWindow_) {
     renderer_->hide();
@@ -58,7 +82,7 @@ void NimbraController::refresh() {
     return;
   }
 
-  const auto visible = locator_.visibleWindowNumbers();
+  const auto visible = locator_.visibleWindowNumbers(windows);
   const bool onScreen = std::find(visible.begin(), visible.end(), locked.id) != visible.end();
   if (onScreen) {
     missingWindowSamples_ = 0;
@@ -74,7 +98,7 @@ void NimbraController::refresh() {
   }
   // Fewer misses than that: the window is only momentarily out of the list.
 
-  keepLockedWindowInFront(locked, front, ownFront, onScreen);
+  keepLockedWindowInFront(locked, front, ownFront, onScreen, windows);
 
   if (compatibilityMode_) {
     refreshCompatibility(locked.pid);
@@ -88,14 +112,18 @@ void NimbraController::refresh() {
   }
 }
 
-void NimbraController::lockFrontWindow(const RunningApp& front) {
+void NimbraController::lockFrontWindow(const RunningApp& front, const WindowList& windows) {
   if (ignoredApps_.contains(front.bundleID.value_or(""))) return;
-  const auto number = locator_.foremostNormalWindow(front.pid, std::nullopt, isSafari(front));
+  const auto number = locator_.foremostNormalWindow(front.pid, std::nullopt, isSafari(front), windows);
   if (!number) return;
-  auto choice = locator_.choice(front.pid, *number);
+  auto choice = locator_.choice(front.pid, *number, windows);
   if (!choice) return;
   publish(pinnedWindow_, std::optional<NimbraWindowChoice>(std::move(*choice)), ControllerProperty::pinnedWindow);
-  lastExternalApp_ = front;
+  setLastExternalApp(front);
+}
+
+void NimbraController::setLastExternalApp(std::optional<RunningApp> app) {
+  publish(lastExternalApp_, std::move(app), ControllerProperty::currentApp);
 }
 
 // The lock stays; the panels keep their place and only take the style.
@@ -107,7 +135,7 @@ void NimbraController::markUnavailable() {
 
 void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
                                                const std::optional<RunningApp>& front, bool ownFront,
-                                               bool onScreen) {
+                                               bool onScreen, const WindowList& windows) {
   // The program's own windows in front are left alone, so they can be used.
   if (ownFront) return;
   if (!front || front->pid != locked.pid) {
@@ -116,7 +144,7 @@ void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
   }
   if (!onScreen) return;
   // Another window of the same application came in front of the locked one.
-  const auto top = locator_.foremostNormalWindow(locked.pid, locked.id, isSafari(*front));
+  const auto top = locator_.foremostNormalWindow(locked.pid, locked.id, isSafari(*front), windows);
   if (top && *top != locked.id) restoreLockedFocus(false);
 }
 

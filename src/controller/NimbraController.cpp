@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "BuildSettings.h"
+#include "controller/SettingKeys.h"
 #include "model/NimbraColor.h"
-#include "platform/memory/MemorySettingsStore.h"
 
 namespace nimbra {
 
@@ -16,11 +16,7 @@ std::shared_ptr<NimbraController>& sharedSlot() {
   return instance;
 }
 
-// Keys copied from the earlier product's domain where ours has nothing.
-constexpr const char* kLegacyKeys[] = {
-    "isEnabled", "preset",       "dimOpacity",    "backdropMode",  "tintHex",       "frostStrength",
-    "frostTone", "glassDepth",   "wholeAppFocus", "ignoredApps",   "companionApps", "movementMode",
-};
+using namespace setting_keys;
 
 // A stored number limited to [0, 1]; `nonFinite` stands in for NaN and
 // infinities, `missing` for a missing value or one of another kind.
@@ -53,7 +49,7 @@ ControllerOptions ControllerOptions::defaults() {
   return o;
 }
 
-std::shared_ptr<NimbraController> NimbraController::create(Platform& platform, ControllerOptions options) {
+std::shared_ptr<NimbraController> NimbraController::create(const Platform& platform, ControllerOptions options) {
   return std::make_shared<NimbraController>(Private{}, platform, std::move(options));
 }
 
@@ -63,7 +59,7 @@ void NimbraController::setShared(std::shared_ptr<NimbraController> controller) {
   sharedSlot() = std::move(controller);
 }
 
-NimbraController::NimbraController(Private, Platform& platform, ControllerOptions options)
+NimbraController::NimbraController(Private, const Platform& platform, ControllerOptions options)
     : platform_(platform),
       options_(std::move(options)),
       locator_(platform.windows, platform.workspace),
@@ -72,33 +68,21 @@ NimbraController::NimbraController(Private, Platform& platform, ControllerOption
   if (!options_.printLine) options_.printLine = [](const std::string& l) { std::cout << l << std::endl; };
   if (!options_.logLine) options_.logLine = [](const std::string& l) { std::cerr << l << std::endl; };
   if (!options_.style) {
-    options_.style = [&workspace = platform.workspace] {
-      return StyleContext{appearanceNameText(workspace.effectiveAppearance()), "Automatic"};
-    };
+    options_.style = [&system = platform.system] { return StyleContext{system.effectiveAppearance()}; };
   }
+  // The program's own domain always opens (in memory at worst).
   store_ = platform.settings.open(options_.identifier);
-  if (!store_) {
-    options_.logLine("[NIMBRA] Settings cannot be opened; changes last until the program quits.");
-    store_ = std::make_shared<MemorySettingsStore>();
-  }
 
-  // Callbacks reach the controller only while it exists: they capture this
-  // liveness token rather than a bare pointer.
-  auto onPanelClick = [this, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired()) restoreLockedFocus(false);
-  };
+  // Callbacks reach the controller only while it exists.
   renderer_ = std::make_unique<OverlayCoordinator>(platform.windows, platform.panels, platform.workspace,
-                                                   platform.loop, options_.style, onPanelClick);
+                                                   platform.loop, options_.style,
+                                                   whileAlive(&NimbraController::restoreFocusAfterClick));
   compatibilityRenderer_ = std::make_unique<CompatibilityOverlayCoordinator>(
-      platform.windows, platform.panels, options_.style);
+      platform.windows, platform.panels, platform.workspace, options_.style);
   geometrySampler_ = std::make_unique<NimbraGeometrySampler>(platform.accessibility, platform.loop,
                                                               platform.queues, options_.identifier);
-  hotkey_ = std::make_unique<GlobalHotkey>(
-      platform.hotkeys, platform.loop,
-      [this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.expired()) toggleEnabled();
-      },
-      options_.logLine);
+  hotkey_ = std::make_unique<GlobalHotkey>(platform.hotkeys, platform.loop,
+                                           whileAlive(&NimbraController::toggleEnabled), options_.logLine);
   windowRaiser_ = std::make_unique<NimbraWindowRaiser>(platform.accessibility, platform.queues,
                                                         options_.identifier);
   migrateLegacySettings();
@@ -108,14 +92,29 @@ NimbraController::NimbraController(Private, Platform& platform, ControllerOption
 NimbraController::~NimbraController() {
   // From here on, late callbacks find the controller gone, even those that a
   // member's destructor might still set off.
-  alive_.reset();
+  life_.end();
+}
+
+void NimbraController::announce(ControllerProperty property) {
+  if (std::find(pending_.begin(), pending_.end(), property) == pending_.end()) pending_.push_back(property);
+  if (batchDepth_ == 0) Batch{*this};  // an announcement outside any operation goes out at once
+}
+
+NimbraController::Batch::~Batch() {
+  if (--c_.batchDepth_ > 0) return;
+  // Observers may start operations of their own; those collect and announce
+  // their own changes.
+  while (!c_.pending_.empty()) {
+    auto properties = std::exchange(c_.pending_, {});
+    for (ControllerProperty p : properties) c_.changed.emit(p);
+  }
 }
 
 void NimbraController::migrateLegacySettings() {
   if (options_.legacyDomain.empty() || options_.legacyDomain == options_.identifier) return;
   auto legacy = platform_.settings.open(options_.legacyDomain);
   if (!legacy) return;
-  for (const char* key : kLegacyKeys) {
+  for (const char* key : setting_keys::kLegacyKeys) {
     if (store_->contains(key)) continue;
     if (auto v = legacy->value(key)) store_->set(key, *v);
   }
@@ -123,23 +122,23 @@ void NimbraController::migrateLegacySettings() {
 
 void NimbraController::loadSettings() {
   const SettingsStore& s = *store_;
-  presetCustomized_ = s.boolValue("presetCustomized").value_or(false);
-  isEnabled_ = s.boolValue("isEnabled").value_or(true);
-  preset_ = loadCase(s, "preset", NimbraPreset::calm);
-  dimOpacity_ = loadStrength(s, "dimOpacity", 0.24, 0.24);
-  backdropMode_ = loadCase(s, "backdropMode", BackdropMode::frost);
+  presetCustomized_ = s.boolValue(kPresetCustomized).value_or(false);
+  isEnabled_ = s.boolValue(kIsEnabled).value_or(true);
+  preset_ = loadCase(s, kPreset, NimbraPreset::calm);
+  dimOpacity_ = loadStrength(s, kDimOpacity, 0.24, 0.24);
+  backdropMode_ = loadCase(s, kBackdropMode, BackdropMode::frost);
   tintHex_ = std::string(NimbraColor::defaultHex);
-  if (auto text = s.textValue("tintHex")) {
+  if (auto text = s.textValue(kTintHex)) {
     if (auto hex = NimbraColor::normalized(*text)) tintHex_ = *hex;
   }
-  frostStrength_ = loadStrength(s, "frostStrength", 0.76, 0.88);
-  frostTone_ = loadCase(s, "frostTone", FrostTone::automatic);
-  glassDepth_ = loadCase(s, "glassDepth", GlassDepth::dense);
-  trackingMode_ = loadCase(s, "trackingMode", WindowTrackingMode::locked);
-  compatibilityMode_ = s.boolValue("compatibilityMode").value_or(false);
-  wholeAppFocus_ = s.boolValue("wholeAppFocus").value_or(false);
-  ignoredApps_ = loadSet(s, "ignoredApps");
-  companionApps_ = loadSet(s, "companionApps");
+  frostStrength_ = loadStrength(s, kFrostStrength, 0.76, 0.88);
+  frostTone_ = loadCase(s, kFrostTone, FrostTone::automatic);
+  glassDepth_ = loadCase(s, kGlassDepth, GlassDepth::dense);
+  trackingMode_ = loadCase(s, kTrackingMode, WindowTrackingMode::locked);
+  compatibilityMode_ = s.boolValue(kCompatibilityMode).value_or(false);
+  wholeAppFocus_ = s.boolValue(kWholeAppFocus).value_or(false);
+  ignoredApps_ = loadSet(s, kIgnoredApps);
+  companionApps_ = loadSet(s, kCompanionApps);
 }
 
 BackdropConfiguration NimbraController::backdropConfig() const {
@@ -162,61 +161,71 @@ void NimbraController::afterStyleChange() {
 }
 
 void NimbraController::setPresetCustomized(bool value) {
+  const Batch batch(*this);
   publish(presetCustomized_, value, ControllerProperty::presetCustomized);
-  store_->set("presetCustomized", value);
+  store_->set(kPresetCustomized, value);
 }
 
 void NimbraController::setPreset(NimbraPreset value) {
+  const Batch batch(*this);
   publish(preset_, value, ControllerProperty::preset);
-  store_->set("preset", std::string(rawValue(value)));
+  store_->set(kPreset, std::string(rawValue(value)));
   if (!isApplyingPreset_) refresh();
 }
 
 void NimbraController::setDimOpacity(double value) {
+  const Batch batch(*this);
   publish(dimOpacity_, value, ControllerProperty::dimOpacity);
-  store_->set("dimOpacity", value);
+  store_->set(kDimOpacity, value);
   afterStyleChange();
 }
 
 void NimbraController::setFrostStrength(double value) {
+  const Batch batch(*this);
   publish(frostStrength_, value, ControllerProperty::frostStrength);
-  store_->set("frostStrength", value);
+  store_->set(kFrostStrength, value);
   afterStyleChange();
 }
 
 void NimbraController::setBackdropMode(BackdropMode value) {
+  const Batch batch(*this);
   publish(backdropMode_, value, ControllerProperty::backdropMode);
-  store_->set("backdropMode", std::string(rawValue(value)));
+  store_->set(kBackdropMode, std::string(rawValue(value)));
   afterStyleChange();
 }
 
 void NimbraController::setTintHex(std::string value) {
+  const Batch batch(*this);
   publish(tintHex_, std::move(value), ControllerProperty::tintHex);
-  store_->set("tintHex", tintHex_);
+  store_->set(kTintHex, tintHex_);
   afterStyleChange();
 }
 
 void NimbraController::setFrostTone(FrostTone value) {
+  const Batch batch(*this);
   publish(frostTone_, value, ControllerProperty::frostTone);
-  store_->set("frostTone", std::string(rawValue(value)));
+  store_->set(kFrostTone, std::string(rawValue(value)));
   afterStyleChange();
 }
 
 void NimbraController::setGlassDepth(GlassDepth value) {
+  const Batch batch(*this);
   publish(glassDepth_, value, ControllerProperty::glassDepth);
-  store_->set("glassDepth", std::string(rawValue(value)));
+  store_->set(kGlassDepth, std::string(rawValue(value)));
   afterStyleChange();
 }
 
 void NimbraController::setTrackingMode(WindowTrackingMode value) {
+  const Batch batch(*this);
   publish(trackingMode_, value, ControllerProperty::trackingMode);
-  store_->set("trackingMode", std::string(rawValue(value)));
+  store_->set(kTrackingMode, std::string(rawValue(value)));
   refresh();
 }
 
 void NimbraController::setCompatibilityMode(bool value) {
+  const Batch batch(*this);
   publish(compatibilityMode_, value, ControllerProperty::compatibilityMode);
-  store_->set("compatibilityMode", value);
+  store_->set(kCompatibilityMode, value);
   renderer_->hide();
   compatibilityRenderer_->hide();
   ++sampleGeneration_;  // reads in flight answer into a stale generation
@@ -224,26 +233,30 @@ void NimbraController::setCompatibilityMode(bool value) {
 }
 
 void NimbraController::setWholeAppFocus(bool value) {
+  const Batch batch(*this);
   publish(wholeAppFocus_, value, ControllerProperty::wholeAppFocus);
-  store_->set("wholeAppFocus", value);
+  store_->set(kWholeAppFocus, value);
   refresh();
 }
 
 void NimbraController::setIgnoredApps(std::set<std::string> value) {
+  const Batch batch(*this);
   publish(ignoredApps_, std::move(value), ControllerProperty::ignoredApps);
-  persistSet("ignoredApps", ignoredApps_);
+  persistSet(kIgnoredApps, ignoredApps_);
   refresh();
 }
 
 void NimbraController::setCompanionApps(std::set<std::string> value) {
+  const Batch batch(*this);
   publish(companionApps_, std::move(value), ControllerProperty::companionApps);
-  persistSet("companionApps", companionApps_);
+  persistSet(kCompanionApps, companionApps_);
   refresh();
 }
 
 void NimbraController::setIsEnabled(bool value) {
+  const Batch batch(*this);
   publish(isEnabled_, value, ControllerProperty::isEnabled);
-  store_->set("isEnabled", value);
+  store_->set(kIsEnabled, value);
   if (!value) {
     // Switching off releases the lock.
     publish(pinnedWindow_, std::optional<NimbraWindowChoice>{}, ControllerProperty::pinnedWindow);

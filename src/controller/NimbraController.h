@@ -15,11 +15,14 @@
 #include "model/BackdropMode.h"
 #include "model/FrostTone.h"
 #include "model/GlassDepth.h"
+#include "model/Liveness.h"
+#include "model/LocalizedText.h"
 #include "model/NimbraBackdropStatus.h"
 #include "model/NimbraPreset.h"
 #include "model/Signal.h"
 #include "model/WindowTrackingMode.h"
 #include "overlay/CompatibilityOverlayCoordinator.h"
+#include "overlay/GlassNotice.h"
 #include "overlay/OverlayCoordinator.h"
 #include "overlay/StyleContext.h"
 #include "platform/Platform.h"
@@ -37,7 +40,7 @@ struct ControllerOptions {
   // The earlier product's settings domain, copied from where ours lacks keys.
   std::string legacyDomain;
   // The interface's look for the backdrop's style; by default the desktop's
-  // effective appearance with the "Automatic" interface mode.
+  // look with the automatic interface mode.
   StyleProvider style;
   // Receives the start-up lines (standard output by default).
   std::function<void(const std::string&)> printLine;
@@ -50,9 +53,11 @@ struct ControllerOptions {
 // The one object that holds what the user sees and changes about the
 // backdrop, and the bookkeeping of the monitor loop. Main thread only.
 //
-// Published properties announce every assignment on `changed` (also of an
-// equal value), after the value is stored. Assigning a setting persists it
-// and runs its change effect, usually a refresh().
+// Published properties are announced on `changed` only when their value
+// really changed, and only once the whole operation that changed them is
+// done, so an observer always reads a consistent controller (a steady
+// monitor pass announces nothing). Assigning a setting persists it and runs
+// its change effect, usually a refresh().
 class NimbraController : public std::enable_shared_from_this<NimbraController> {
  public:
   static constexpr int kMissingWindowTolerance = 19;
@@ -60,10 +65,12 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
   static constexpr std::size_t kMaxFocusWindows = 30;
   static constexpr const char* kInitialFeedback = "Changes are saved automatically.";
+  static constexpr const char* kLockedFeedback = "Settings saved \u2014 focus stays locked on %@.";
+  static constexpr const char* kUnlockedFeedback = "Settings saved. Select another app window to preview.";
 
   // Builds a controller over `platform` with its settings loaded. Nothing is
   // started and nothing refreshes until start().
-  static std::shared_ptr<NimbraController> create(Platform& platform,
+  static std::shared_ptr<NimbraController> create(const Platform& platform,
                                                   ControllerOptions options = ControllerOptions::defaults());
   // The process's controller, once the program installed it.
   static std::shared_ptr<NimbraController> shared();
@@ -82,6 +89,11 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   // --- The monitor pass
   void refresh();
   void toggleEnabled();
+  // The desktop restacked windows behind our back: the backdrop is put back
+  // directly below the locked window (or in front, in compatibility mode).
+  void recheckOrdering();
+  // What the desktop can draw changed (a compositor started or stopped).
+  void capabilitiesChanged();
 
   // --- Presets and applying
   void applyPreset(NimbraPreset preset);
@@ -93,6 +105,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   // observers of the switch-on may reload.
   void selectFocusWindow(NimbraWindowChoice choice);
   void restoreLockedFocus(bool force);
+  // A click on the backdrop: the locked window comes back to the front.
+  void restoreFocusAfterClick() { restoreLockedFocus(false); }
 
   // --- Focus session
   void startSession(std::optional<std::int64_t> minutes = std::nullopt);
@@ -145,7 +159,10 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
 
   // --- Published state set by the controller
   NimbraBackdropStatus backdropStatus() const { return backdropStatus_; }
-  const std::string& applyFeedback() const { return applyFeedback_; }
+  const LocalizedText& applyFeedback() const { return applyFeedback_; }
+  // The English key of what the desktop cannot draw of the glass; none when
+  // it draws all of it.
+  const std::optional<std::string>& glassNotice() const { return glassNotice_; }
   bool hotkeyAvailable() const { return hotkeyAvailable_; }
   const std::optional<NimbraWindowChoice>& pinnedWindow() const { return pinnedWindow_; }
   const std::vector<NimbraWindowChoice>& availableFocusWindows() const { return availableFocusWindows_; }
@@ -172,19 +189,34 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   struct Private {};
 
  public:
-  NimbraController(Private, Platform& platform, ControllerOptions options);
+  NimbraController(Private, const Platform& platform, ControllerOptions options);
 
  private:
   // Construction
   void migrateLegacySettings();
   void loadSettings();
 
-  // Publishing
+  // Publishing: a value that really changed is stored and its announcement
+  // held until the outermost operation ends (see Batch).
   template <typename T>
   void publish(T& field, T value, ControllerProperty property) {
+    if (field == value) return;
     field = std::move(value);
-    changed.emit(property);
+    announce(property);
   }
+  void announce(ControllerProperty property);
+  // Opened by every operation; the outermost one announces what changed.
+  class Batch {
+   public:
+    explicit Batch(NimbraController& c) : c_(c) { ++c_.batchDepth_; }
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    NimbraController& c_;
+  };
+  void setLastExternalApp(std::optional<RunningApp> app);
   void persistSet(const char* key, const std::set<std::string>& values);
   void afterStyleChange();
 
@@ -193,9 +225,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void screensChanged();
   bool isOwnApplication(const std::optional<RunningApp>& app) const;
   static bool isSafari(const RunningApp& app);
-  void lockFrontWindow(const RunningApp& front);
+  void lockFrontWindow(const RunningApp& front, const WindowList& windows);
   void keepLockedWindowInFront(const NimbraWindowChoice& locked, const std::optional<RunningApp>& front,
-                               bool ownFront, bool onScreen);
+                               bool ownFront, bool onScreen, const WindowList& windows);
   void markUnavailable();
   void refreshCompatibility(ProcessID pid);
   std::vector<ProcessID> companionProcesses(ProcessID lockedPid);
@@ -208,12 +240,13 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
 
   // A task that runs `member` on this controller if it still exists.
   std::function<void()> whileAlive(void (NimbraController::*member)());
+  // The same, run on a later turn of the main loop.
+  std::function<void()> later(void (NimbraController::*member)());
 
-  Platform& platform_;
+  Platform platform_;
   ControllerOptions options_;
-  // Expires with the controller. Timers, observers and callbacks check it
-  // before they touch the controller, so late work does nothing.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  int batchDepth_ = 0;
+  std::vector<ControllerProperty> pending_;
   std::shared_ptr<SettingsStore> store_;
   FrontWindowLocator locator_;
   AccessibilityReader accessibility_;
@@ -227,7 +260,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   bool presetCustomized_ = false;
   std::optional<TimePoint> sessionDeadline_;
   NimbraBackdropStatus backdropStatus_ = NimbraBackdropStatus::paused;
-  std::string applyFeedback_ = kInitialFeedback;
+  LocalizedText applyFeedback_{kInitialFeedback, std::nullopt};
+  std::optional<std::string> glassNotice_;
   bool hotkeyAvailable_ = false;
   std::unique_ptr<GlobalHotkey> hotkey_;
   TaskHandle monitorTimer_;
@@ -261,6 +295,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   std::int64_t sessionDuration_ = 25;
   bool launchAtLogin_ = false;
   std::optional<std::string> loginError_;
+  // Last, so that it ends before any member's destructor could call back.
+  Liveness life_;
 };
 
 }  // namespace nimbra

@@ -7,6 +7,7 @@ namespace nimbra {
 // --- Presets and applying
 
 void NimbraController::applyPreset(NimbraPreset preset) {
+  const Batch batch(*this);
   // The whole row is stored first and shown by one pass at the end, so no
   // mixture of two presets is ever drawn.
   isApplyingPreset_ = true;
@@ -38,16 +39,15 @@ void NimbraController::applyPreset(NimbraPreset preset) {
 }
 
 void NimbraController::applySettings() {
+  const Batch batch(*this);
   renderer_->retryPlacement();
   compatibilityRenderer_->reset();
   ++sampleGeneration_;
   if (pinnedWindow_) {
-    publish(applyFeedback_, "Settings saved \u2014 focus stays locked on " + pinnedWindow_->appName + ".",
-            ControllerProperty::applyFeedback);
+    publish(applyFeedback_, LocalizedText{kLockedFeedback, pinnedWindow_->appName}, ControllerProperty::applyFeedback);
     restoreLockedFocus(true);
   } else {
-    publish(applyFeedback_, std::string("Settings saved. Select another app window to preview."),
-            ControllerProperty::applyFeedback);
+    publish(applyFeedback_, LocalizedText{kUnlockedFeedback, std::nullopt}, ControllerProperty::applyFeedback);
   }
   refresh();
 }
@@ -55,19 +55,21 @@ void NimbraController::applySettings() {
 // --- The locked window
 
 void NimbraController::reloadFocusWindows() {
+  const Batch batch(*this);
   auto choices = locator_.focusChoices();
   if (choices.size() > kMaxFocusWindows) choices.resize(kMaxFocusWindows);
   publish(availableFocusWindows_, std::move(choices), ControllerProperty::availableFocusWindows);
 }
 
 void NimbraController::selectFocusWindow(NimbraWindowChoice choice) {
+  const Batch batch(*this);
   // Switching on may lock the front window automatically; the user's choice
   // then replaces that lock.
   setIsEnabled(true);
   const ProcessID pid = choice.pid;
   publish(pinnedWindow_, std::optional<NimbraWindowChoice>(std::move(choice)), ControllerProperty::pinnedWindow);
   pinnedWindowUnavailable_ = false;
-  lastExternalApp_ = liveApplication(pid);
+  setLastExternalApp(liveApplication(pid));
   missingWindowSamples_ = 0;
   ++sampleGeneration_;
   renderer_->retryPlacement();
@@ -77,6 +79,7 @@ void NimbraController::selectFocusWindow(NimbraWindowChoice choice) {
 }
 
 void NimbraController::restoreLockedFocus(bool force) {
+  const Batch batch(*this);
   if (!isEnabled_ || !pinnedWindow_ || pinnedWindowUnavailable_) return;
   const NimbraWindowChoice locked = *pinnedWindow_;
   if (!liveApplication(locked.pid)) return;
@@ -85,13 +88,14 @@ void NimbraController::restoreLockedFocus(bool force) {
   lastRestoration_ = now;
   // Activating and raising changes the window order: place the panels again.
   renderer_->requestReorder();
-  platform_.workspace.activate(locked.pid);
+  platform_.workspace.activate(locked.pid, locked.id);
   windowRaiser_->raise(locked);
 }
 
 // --- Launch at login and the permission
 
 void NimbraController::updateLaunchAtLogin(bool enabled) {
+  const Batch batch(*this);
   auto& items = platform_.loginItems;
   auto result = enabled ? items.registerItem() : items.unregisterItem();
   // The system's state after the attempt, which may differ from the request.
@@ -101,6 +105,7 @@ void NimbraController::updateLaunchAtLogin(bool enabled) {
 }
 
 void NimbraController::askForAccessibility() {
+  const Batch batch(*this);
   publish(hasAccessibility_, accessibility_.requestPermission(), ControllerProperty::hasAccessibility);
   refresh();
 }

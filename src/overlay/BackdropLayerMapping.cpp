@@ -38,7 +38,8 @@ double mistWhite(FrostTone tone, const StyleContext& context) {
 
 }  // namespace
 
-BackdropLayers backdropLayers(const BackdropConfiguration& config, const StyleContext& context) {
+BackdropLayers backdropLayers(const BackdropConfiguration& config, const StyleContext& context,
+                              const PanelCapabilities& capabilities) {
   const double f = NimbraIntensity::clamped(config.frostStrength());
   const double t = NimbraIntensity::clamped(config.tintOpacity());
   const bool frost = usesFrost(config.mode());
@@ -46,6 +47,7 @@ BackdropLayers backdropLayers(const BackdropConfiguration& config, const StyleCo
   const bool color = config.mode() == BackdropMode::color;
 
   BackdropLayers layers;
+  layers.source = capabilities.translucent ? BackdropSource::live : BackdropSource::snapshot;
 
   layers.glass.appearance = glassAppearance(config.frostTone(), context);
   layers.glass.material = materialFor(config.glassDepth());

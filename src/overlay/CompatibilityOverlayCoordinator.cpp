@@ -1,15 +1,20 @@
 #include "overlay/CompatibilityOverlayCoordinator.h"
 
-#include "overlay/BackdropLayerMapping.h"
 #include "overlay/CutoutShape.h"
+#include "overlay/OrderingCheck.h"
 #include "overlay/OverlayPanels.h"
+#include "tracking/FrontWindowLocator.h"
 
 namespace nimbra {
 
 CompatibilityOverlayCoordinator::CompatibilityOverlayCoordinator(WindowServer& windows,
                                                                  PanelHost& panels,
+                                                                 Workspace& workspace,
                                                                  StyleProvider style)
-    : windows_(windows), host_(panels), style_(std::move(style)) {}
+    : windows_(windows),
+      workspace_(workspace),
+      style_(std::move(style)),
+      panels_(panels, [](const Rect& frame) { return compatibilityPanelSpec(frame); }) {}
 
 CompatibilityOverlayCoordinator::~CompatibilityOverlayCoordinator() { reset(); }
 
@@ -24,24 +29,11 @@ void CompatibilityOverlayCoordinator::update(const std::vector<Rect>& regions,
     hide();
     return;
   }
-  if (panels_.size() != screens.size() || screens != lastScreens_) {
-    reset();
-    for (const Rect& frame : screens)
-      panels_.push_back(host_.createPanel(compatibilityPanelSpec(frame)));
-    lastScreens_ = screens;
-  }
-
-  const StyleContext context = style_ ? style_() : StyleContext{};
-  const std::string signature = styleSignature(config, context);
-  if (signature != lastStyle_) {
-    const BackdropLayers layers = backdropLayers(config, context);
-    for (auto& panel : panels_) panel->applyStyle(layers);
-    lastStyle_ = signature;
-  }
-
+  if (panels_.fit(screens)) lastRegions_.clear();
+  panels_.style(config, style_ ? style_() : StyleContext{});
   if (regions != lastRegions_) applyRegions(regions);
 
-  for (auto& panel : panels_) {
+  for (auto& panel : panels_.panels()) {
     if (!panel->isVisible()) panel->orderFront();
   }
 }
@@ -50,11 +42,12 @@ void CompatibilityOverlayCoordinator::applyRegions(const std::vector<Rect>& regi
   // Every panel gets every region; one that lies on another screen falls
   // outside this panel's bounds and cuts nothing here.
   std::vector<Rect> local(regions.size());
+  const auto& screens = panels_.frames();
   for (std::size_t i = 0; i < panels_.size(); ++i) {
-    const Rect& screen = lastScreens_[i];
+    const Rect& screen = screens[i];
     for (std::size_t r = 0; r < regions.size(); ++r) local[r] = regionInPanel(regions[r], screen);
     if (auto cutout = cutoutFor(Rect{0, 0, screen.width, screen.height}, local)) {
-      panels_[i]->setCutout(*cutout);
+      panels_.panels()[i]->setCutout(*cutout);
     }
   }
   lastRegions_ = regions;
@@ -62,26 +55,29 @@ void CompatibilityOverlayCoordinator::applyRegions(const std::vector<Rect>& regi
 
 void CompatibilityOverlayCoordinator::updateStyle(const BackdropConfiguration& config) {
   if (panels_.empty()) return;
-  const StyleContext context = style_ ? style_() : StyleContext{};
-  const BackdropLayers layers = backdropLayers(config, context);
-  for (auto& panel : panels_) panel->applyStyle(layers);
-  lastStyle_ = styleSignature(config, context);
+  panels_.restyle(config, style_ ? style_() : StyleContext{});
 }
 
 void CompatibilityOverlayCoordinator::hide() {
-  for (auto& panel : panels_) panel->orderOut();
+  panels_.orderOut();
   lastRegions_.clear();
 }
 
 void CompatibilityOverlayCoordinator::reset() {
-  auto old = std::move(panels_);
-  panels_.clear();
-  lastScreens_.clear();
+  panels_.closeAll();
   lastRegions_.clear();
-  lastStyle_.clear();
-  for (auto& panel : old) {
-    panel->orderOut();
-    panel->close();
+}
+
+void CompatibilityOverlayCoordinator::refront() {
+  if (!panels_.anyVisible()) return;
+  std::vector<WindowNumber> numbers;
+  for (const auto& panel : panels_.panels()) {
+    if (panel->isVisible()) numbers.push_back(panel->windowNumber());
+  }
+  const auto list = FrontWindowLocator(windows_, workspace_).visibleWindowInfo();
+  if (panelsInFront(list, workspace_.ownProcessID(), numbers)) return;
+  for (auto& panel : panels_.panels()) {
+    if (panel->isVisible()) panel->orderFront();
   }
 }
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "model/BackdropConfiguration.h"
+#include "overlay/PanelSet.h"
 #include "overlay/StyleContext.h"
 #include "platform/PanelHost.h"
 #include "platform/WindowServer.h"
+#include "platform/Workspace.h"
 
 namespace nimbra {
 
@@ -21,7 +23,8 @@ namespace nimbra {
 // changes and re-cut only when the regions change.
 class CompatibilityOverlayCoordinator {
  public:
-  CompatibilityOverlayCoordinator(WindowServer& windows, PanelHost& panels, StyleProvider style);
+  CompatibilityOverlayCoordinator(WindowServer& windows, PanelHost& panels, Workspace& workspace,
+                                  StyleProvider style);
   ~CompatibilityOverlayCoordinator();
   CompatibilityOverlayCoordinator(const CompatibilityOverlayCoordinator&) = delete;
   CompatibilityOverlayCoordinator& operator=(const CompatibilityOverlayCoordinator&) = delete;
@@ -36,6 +39,10 @@ class CompatibilityOverlayCoordinator {
   void hide();
   // Closes and drops the panels and forgets everything.
   void reset();
+  // The window order changed behind our back: brings the shown panels to the
+  // front again when another application's window now lies above one of
+  // them. Panels still in front are left alone, so this cannot loop.
+  void refront();
 
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
@@ -44,13 +51,11 @@ class CompatibilityOverlayCoordinator {
   void applyRegions(const std::vector<Rect>& regions);
 
   WindowServer& windows_;
-  PanelHost& host_;
+  Workspace& workspace_;
   StyleProvider style_;
 
-  std::vector<std::unique_ptr<Panel>> panels_;
-  std::vector<Rect> lastScreens_;
+  PanelSet panels_;
   std::vector<Rect> lastRegions_;
-  std::string lastStyle_;
 };
 
 }  // namespace nimbra

@@ -54,4 +54,21 @@ NimbraBackdropStatus checkOrdering(const std::vector<NimbraWindowInfo>& list, Wi
   return NimbraBackdropStatus::active;
 }
 
+bool panelsInFront(const std::vector<NimbraWindowInfo>& list, ProcessID ownPid,
+                   const std::vector<WindowNumber>& panelNumbers) {
+  std::size_t found = 0;
+  bool ordinarySeen = false;
+  for (const auto& e : list) {
+    const bool isPanel =
+        std::find(panelNumbers.begin(), panelNumbers.end(), e.number) != panelNumbers.end();
+    if (isPanel) {
+      if (ordinarySeen) return false;
+      ++found;
+    } else if (e.layer == 0 && e.ownerPID != ownPid) {
+      ordinarySeen = true;
+    }
+  }
+  return found == panelNumbers.size();
+}
+
 }  // namespace nimbra

@@ -39,4 +39,11 @@ bool isOwnPanel(const NimbraWindowInfo& entry, ProcessID ownPid,
 NimbraBackdropStatus checkOrdering(const std::vector<NimbraWindowInfo>& list, WindowNumber anchor,
                                    ProcessID ownPid, const std::vector<PanelIdentity>& panels);
 
+// Whether floating panels `panelNumbers` still lie above every ordinary
+// window (layer 0) of another application in the list (front to back). A
+// panel missing from the list counts as not in front. Windows of our own
+// process and of higher layers (docks, keep-above windows) may lie above.
+bool panelsInFront(const std::vector<NimbraWindowInfo>& list, ProcessID ownPid,
+                   const std::vector<WindowNumber>& panelNumbers);
+
 }  // namespace nimbra

@@ -1,8 +1,5 @@
 #include "overlay/OverlayCoordinator.h"
 
-#include <algorithm>
-
-#include "overlay/BackdropLayerMapping.h"
 #include "overlay/OrderingCheck.h"
 #include "overlay/OverlayPanels.h"
 #include "tracking/FrontWindowLocator.h"
@@ -17,14 +14,18 @@ OverlayCoordinator::OverlayCoordinator(WindowServer& windows, PanelHost& panels,
       workspace_(workspace),
       loop_(loop),
       style_(std::move(style)),
-      onPanelClick_(std::move(onPanelClick)) {}
+      onPanelClick_(std::move(onPanelClick)),
+      panels_(panels, [this](const Rect& frame) {
+        // A click on the backdrop goes to the owner only while we exist; a
+        // backend may still deliver one that was queued before we went away.
+        return stationaryPanelSpec(frame, [this, alive = std::weak_ptr<bool>(alive_)] {
+          if (!alive.expired() && onPanelClick_) onPanelClick_();
+        });
+      }) {}
 
 OverlayCoordinator::~OverlayCoordinator() {
   cancelVerification();
-  for (auto& panel : panels_) {
-    panel->orderOut();
-    panel->close();
-  }
+  panels_.closeAll();
 }
 
 void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration& config) {
@@ -37,7 +38,7 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
 
   // Back-off after a failed check: only the same anchor in the same style is
   // held back, and only until the back-off runs out.
-  if (rejectedAnchorID_ != 0 && (rejectedAnchorID_ != anchor || signature != lastStyleSignature_)) {
+  if (rejectedAnchorID_ != 0 && (rejectedAnchorID_ != anchor || signature != rejectedSignature_)) {
     rejectedAnchorID_ = 0;
   }
   if (rejectedAnchorID_ == anchor) {
@@ -54,21 +55,21 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
     report(NimbraBackdropStatus::noWindow);
     return;
   }
-  if (panels_.size() != frames.size() || frames != lastScreenFrames_) buildPanels(frames);
+  if (panels_.fit(frames)) resetPlacement();
+  panels_.style(config, context);
+  lastSignature_ = signature;
 
-  if (signature != lastStyleSignature_) {
-    applyStyle(config, context);
-    lastStyleSignature_ = signature;
-  }
+  if (anchor == lastAnchorID_ && panels_.allVisible()) return;
+  orderBelow(anchor);
+}
 
-  const bool allVisible = std::all_of(panels_.begin(), panels_.end(),
-                                      [](const auto& panel) { return panel->isVisible(); });
-  if (anchor == lastAnchorID_ && allVisible) return;
-
+// Orders every panel below `anchor`, reports applying and schedules the
+// check of the order.
+void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   cancelVerification();
   // A refusal here is not acted on: the window list is the only reliable
   // account of where the panels ended up, and the check below reads it.
-  for (auto& panel : panels_) (void)panel->orderBelow(anchor);
+  for (auto& panel : panels_.panels()) (void)panel->orderBelow(anchor);
   lastAnchorID_ = anchor;
   std::weak_ptr<bool> alive = alive_;
   report(NimbraBackdropStatus::applying);
@@ -85,31 +86,26 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
 void OverlayCoordinator::updateStyle(const BackdropConfiguration& config) {
   if (panels_.empty()) return;
   const StyleContext context = currentStyle();
-  applyStyle(config, context);
-  lastStyleSignature_ = styleSignature(config, context);
+  panels_.restyle(config, context);
+  lastSignature_ = styleSignature(config, context);
 }
 
 void OverlayCoordinator::hide() {
-  for (auto& panel : panels_) panel->orderOut();
+  panels_.orderOut();
   lastAnchorID_ = 0;
   cancelVerification();
 }
 
 void OverlayCoordinator::rebuildScreens() {
   cancelVerification();
-  // Taken out of the member first, so that a panel's backend calling back
-  // while it closes finds a consistent, empty coordinator.
-  auto old = std::move(panels_);
-  panels_.clear();
-  lastScreenFrames_.clear();
-  lastStyleSignature_.clear();
+  panels_.closeAll();
+  resetPlacement();
+}
+
+void OverlayCoordinator::resetPlacement() {
   lastAnchorID_ = 0;
   rejectedAnchorID_ = 0;
   rejectedUntil_ = kDistantPast;
-  for (auto& panel : old) {
-    panel->orderOut();
-    panel->close();
-  }
 }
 
 void OverlayCoordinator::requestReorder() {
@@ -119,11 +115,24 @@ void OverlayCoordinator::requestReorder() {
 
 void OverlayCoordinator::retryPlacement() {
   cancelVerification();
-  rejectedAnchorID_ = 0;
-  rejectedUntil_ = kDistantPast;
-  lastAnchorID_ = 0;
-  lastStyleSignature_.clear();
+  resetPlacement();
+  panels_.forgetStyle();
   hide();
+}
+
+void OverlayCoordinator::recheckOrdering() {
+  // Nothing placed, or a check already on its way that will read the list.
+  if (lastAnchorID_ == 0 || pendingVerification_.active() || !panels_.allVisible()) return;
+  const WindowNumber anchor = lastAnchorID_;
+  switch (currentOrdering(anchor)) {
+    case NimbraBackdropStatus::active:
+      return;
+    case NimbraBackdropStatus::noWindow:
+      // The anchor went; the next monitor pass finds what to do.
+      return;
+    default:
+      orderBelow(anchor);
+  }
 }
 
 void OverlayCoordinator::report(NimbraBackdropStatus status) {
@@ -132,29 +141,17 @@ void OverlayCoordinator::report(NimbraBackdropStatus status) {
   if (auto callback = onStatus_) callback(status);
 }
 
-void OverlayCoordinator::buildPanels(const std::vector<Rect>& frames) {
-  rebuildScreens();
-  std::weak_ptr<bool> alive = alive_;
-  for (const Rect& frame : frames) {
-    // A click on the backdrop goes to the owner only while we exist; a
-    // backend may still deliver one that was queued before we went away.
-    auto onClick = [this, alive] {
-      if (!alive.expired() && onPanelClick_) onPanelClick_();
-    };
-    panels_.push_back(host_.createPanel(stationaryPanelSpec(frame, std::move(onClick))));
-  }
-  lastScreenFrames_ = frames;
-}
-
-void OverlayCoordinator::applyStyle(const BackdropConfiguration& config,
-                                    const StyleContext& context) {
-  const BackdropLayers layers = backdropLayers(config, context);
-  for (auto& panel : panels_) panel->applyStyle(layers);
-}
-
 StyleContext OverlayCoordinator::currentStyle() const { return style_ ? style_() : StyleContext{}; }
 
 void OverlayCoordinator::cancelVerification() { pendingVerification_.cancel(); }
+
+NimbraBackdropStatus OverlayCoordinator::currentOrdering(WindowNumber anchor) const {
+  std::vector<PanelIdentity> identities;
+  identities.reserve(panels_.size());
+  for (const auto& panel : panels_.panels()) identities.push_back({panel->windowNumber(), panel->frame()});
+  const auto list = FrontWindowLocator(windows_, workspace_).visibleWindowInfo();
+  return checkOrdering(list, anchor, workspace_.ownProcessID(), identities);
+}
 
 void OverlayCoordinator::verify(WindowNumber anchor) {
   // The work item has run; a stale one (the anchor changed since) does
@@ -162,12 +159,7 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
   pendingVerification_.cancel();
   if (lastAnchorID_ != anchor) return;
 
-  std::vector<PanelIdentity> identities;
-  identities.reserve(panels_.size());
-  for (const auto& panel : panels_) identities.push_back({panel->windowNumber(), panel->frame()});
-
-  const auto list = FrontWindowLocator(windows_, workspace_).visibleWindowInfo();
-  const auto status = checkOrdering(list, anchor, workspace_.ownProcessID(), identities);
+  const auto status = currentOrdering(anchor);
   switch (status) {
     case NimbraBackdropStatus::noWindow:
       hide();
@@ -184,8 +176,9 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
 
 void OverlayCoordinator::fail(WindowNumber anchor, NimbraBackdropStatus status) {
   // Off screen at once, so the backdrop is never seen in front of the anchor.
-  for (auto& panel : panels_) panel->orderOut();
+  panels_.orderOut();
   rejectedAnchorID_ = anchor;
+  rejectedSignature_ = lastSignature_;
   rejectedUntil_ = loop_.now() + kBackOff;
   lastAnchorID_ = 0;
   report(status);

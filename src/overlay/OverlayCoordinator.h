@@ -7,6 +7,7 @@
 
 #include "model/BackdropConfiguration.h"
 #include "model/NimbraBackdropStatus.h"
+#include "overlay/PanelSet.h"
 #include "overlay/StyleContext.h"
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
@@ -56,21 +57,29 @@ class OverlayCoordinator {
   // Ends any back-off, forgets the style and hides the panels, so that the
   // next update starts afresh.
   void retryPlacement();
+  // The window order changed behind our back (the window manager restacked
+  // the panels, or the user raised a window). When the shown panels are no
+  // longer directly below the anchor, orders them again at once and checks
+  // the order a moment later as after any ordering. An order that still
+  // holds is left alone, so our own restack announcing itself cannot loop.
+  void recheckOrdering();
 
   void setOnStatus(StatusCallback callback) { onStatus_ = std::move(callback); }
   const StatusCallback& onStatus() const { return onStatus_; }
 
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
+  bool panelsShown() const { return panels_.anyVisible(); }
   WindowNumber lastAnchorID() const { return lastAnchorID_; }
   bool verificationPending() const { return pendingVerification_.active(); }
 
  private:
   void report(NimbraBackdropStatus status);
-  void buildPanels(const std::vector<Rect>& frames);
-  void applyStyle(const BackdropConfiguration& config, const StyleContext& context);
   StyleContext currentStyle() const;
+  void orderBelow(WindowNumber anchor);
+  NimbraBackdropStatus currentOrdering(WindowNumber anchor) const;
   void cancelVerification();
+  void resetPlacement();
   void verify(WindowNumber anchor);
   void fail(WindowNumber anchor, NimbraBackdropStatus status);
 
@@ -81,9 +90,10 @@ class OverlayCoordinator {
   StyleProvider style_;
   std::function<void()> onPanelClick_;
 
-  std::vector<std::unique_ptr<Panel>> panels_;
-  std::vector<Rect> lastScreenFrames_;
-  std::string lastStyleSignature_;
+  // The signature of the style last shown; a back-off holds only while the
+  // style stays the one that was refused.
+  std::string lastSignature_;
+  std::string rejectedSignature_;
   WindowNumber lastAnchorID_ = 0;
   WindowNumber rejectedAnchorID_ = 0;
   TimePoint rejectedUntil_ = kDistantPast;
@@ -93,6 +103,7 @@ class OverlayCoordinator {
   // Expires with the coordinator; delayed work and panel clicks check it
   // before touching `this`.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  PanelSet panels_;
 };
 
 }  // namespace nimbra

@@ -31,6 +31,9 @@ struct RawWindowRecord {
   std::optional<RawBounds> bounds;
 };
 
+// One read of the on-screen window list, front to back.
+using WindowList = std::vector<RawWindowRecord>;
+
 struct Screen {
   Rect frame;         // whole screen, in screen space
   Rect visibleFrame;  // without menu bar and docks
@@ -44,7 +47,7 @@ class WindowServer {
   // The on-screen windows (desktop elements excluded), front to back, read in
   // one batch. Includes the program's own panels. Empty when the list cannot
   // be read.
-  virtual std::vector<RawWindowRecord> onScreenWindows() = 0;
+  virtual WindowList onScreenWindows() = 0;
 
   // The screens in order; the first is the primary screen, whose bottom-left
   // corner is the origin of screen space. Empty when none can be read. Frames

@@ -6,8 +6,8 @@ namespace nimbra {
 
 NimbraAppearancePreferences::NimbraAppearancePreferences(
     std::shared_ptr<SettingsStore> own, std::shared_ptr<const SettingsStore> sibling,
-    Workspace& workspace)
-    : own_(std::move(own)), workspace_(workspace) {
+    SystemPreferences& system)
+    : own_(std::move(own)), system_(system) {
   // The own value wins whenever there is one, even "Automatic" or a text that
   // names no mode. Nothing is written here: a value taken from the sibling is
   // copied into our own key only when the user next changes the mode.
@@ -18,10 +18,10 @@ NimbraAppearancePreferences::NimbraAppearancePreferences(
 }
 
 std::unique_ptr<NimbraAppearancePreferences> NimbraAppearancePreferences::open(
-    SettingsDomains& domains, Workspace& workspace) {
+    SettingsDomains& domains, SystemPreferences& system) {
   std::shared_ptr<const SettingsStore> sibling = domains.open(build::siblingDomain);
   return std::make_unique<NimbraAppearancePreferences>(domains.open(build::identifier),
-                                                       std::move(sibling), workspace);
+                                                       std::move(sibling), system);
 }
 
 void NimbraAppearancePreferences::setMode(NimbraAppearanceMode mode) {
@@ -29,14 +29,6 @@ void NimbraAppearancePreferences::setMode(NimbraAppearanceMode mode) {
   mode_ = mode;
   if (own_) own_->set(kStorageKey, std::string(appearanceModeIdentifier(mode)));
   appearanceChanged.emit();
-}
-
-std::string NimbraAppearancePreferences::effectiveAppearanceName() const {
-  return appearanceNameText(workspace_.effectiveAppearance());
-}
-
-std::string NimbraAppearancePreferences::interfaceModeRaw() const {
-  return std::string(appearanceModeIdentifier(mode_));
 }
 
 }  // namespace nimbra

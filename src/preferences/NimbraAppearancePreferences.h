@@ -3,11 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "model/NimbraAppearanceMode.h"
 #include "model/Signal.h"
 #include "platform/SettingsStore.h"
-#include "platform/Workspace.h"
-#include "preferences/AppearanceContext.h"
-#include "preferences/NimbraAppearanceMode.h"
+#include "platform/SystemPreferences.h"
 
 namespace nimbra {
 
@@ -17,7 +16,7 @@ inline constexpr const char* kAppearanceChangedNotification = "BrisvalNimbra.App
 // The interface appearance: the user's mode, stored in the program's own
 // domain, with the sibling product's same setting as a read-only fallback.
 // Main thread only.
-class NimbraAppearancePreferences final : public AppearanceContext {
+class NimbraAppearancePreferences final {
  public:
   static constexpr const char* kStorageKey = "nimbra-interface-appearance-v1";
   static constexpr const char* kSiblingStorageKey = "sovra-interface-appearance-v1";
@@ -25,11 +24,11 @@ class NimbraAppearancePreferences final : public AppearanceContext {
   // `own` is the program's domain, `sibling` the sibling product's; either
   // may be null when it cannot be opened. The sibling is only ever read.
   NimbraAppearancePreferences(std::shared_ptr<SettingsStore> own,
-                              std::shared_ptr<const SettingsStore> sibling, Workspace& workspace);
+                              std::shared_ptr<const SettingsStore> sibling, SystemPreferences& system);
 
   // Opens the program's domain and the sibling product's (build settings).
   static std::unique_ptr<NimbraAppearancePreferences> open(SettingsDomains& domains,
-                                                           Workspace& workspace);
+                                                           SystemPreferences& system);
 
   NimbraAppearanceMode mode() const { return mode_; }
   // A real change stores the new identifier, then emits appearanceChanged.
@@ -39,13 +38,12 @@ class NimbraAppearancePreferences final : public AppearanceContext {
   // kAppearanceChangedNotification: fires once per real change of the mode.
   Signal<> appearanceChanged;
 
-  // AppearanceContext
-  std::string effectiveAppearanceName() const override;
-  std::string interfaceModeRaw() const override;
+  // The desktop's look, whatever the mode.
+  AppearanceName desktopAppearance() const { return system_.effectiveAppearance(); }
 
  private:
   std::shared_ptr<SettingsStore> own_;
-  Workspace& workspace_;
+  SystemPreferences& system_;
   NimbraAppearanceMode mode_ = NimbraAppearanceMode::automatic;
 };
 

@@ -5,9 +5,9 @@
 namespace nimbra {
 
 NimbraLanguagePreferences::NimbraLanguagePreferences(std::shared_ptr<SettingsStore> store,
-                                                     Workspace& workspace, MainLoop& loop,
+                                                     SystemPreferences& system, MainLoop& loop,
                                                      StringsCatalog strings)
-    : store_(std::move(store)), workspace_(workspace), loop_(loop), strings_(std::move(strings)) {
+    : store_(std::move(store)), system_(system), loop_(loop), strings_(std::move(strings)) {
   // An unknown stored code reads as automatic and is left in place: it is
   // replaced only when the user picks a language.
   if (store_) {
@@ -15,11 +15,8 @@ NimbraLanguagePreferences::NimbraLanguagePreferences(std::shared_ptr<SettingsSto
       selection_ = parseLanguageCode(*stored).value_or(NimbraLanguage::automatic);
     }
   }
-  localeObserver_ = workspace_.subscribe(WorkspaceEvent::localeChanged, [this] {
-    std::weak_ptr<int> alive = alive_;
-    loop_.post([this, alive] {
-      if (alive.lock()) onLocaleChanged();
-    });
+  localeObserver_ = system_.subscribe(SystemPreferencesEvent::localeChanged, [this] {
+    loop_.post(life_.guard([this] { onLocaleChanged(); }));
   });
 }
 
@@ -31,7 +28,7 @@ void NimbraLanguagePreferences::setSelection(NimbraLanguage language) {
 
 std::string NimbraLanguagePreferences::effectiveCode() const {
   if (selection_ != NimbraLanguage::automatic) return std::string(languageCode(selection_));
-  return effectiveLanguageCode(selection_, workspace_.preferredLanguages());
+  return effectiveLanguageCode(selection_, system_.preferredLanguages());
 }
 
 icu::Locale NimbraLanguagePreferences::locale() const {

@@ -9,7 +9,8 @@
 #include "model/Signal.h"
 #include "platform/MainLoop.h"
 #include "platform/SettingsStore.h"
-#include "platform/Workspace.h"
+#include "model/Liveness.h"
+#include "platform/SystemPreferences.h"
 #include "preferences/NimbraLanguage.h"
 #include "preferences/StringsCatalog.h"
 
@@ -27,7 +28,7 @@ class NimbraLanguagePreferences {
 
   // `store` is the program's own settings domain; null when it could not be
   // opened (the choice then lives for this run only).
-  NimbraLanguagePreferences(std::shared_ptr<SettingsStore> store, Workspace& workspace,
+  NimbraLanguagePreferences(std::shared_ptr<SettingsStore> store, SystemPreferences& system,
                             MainLoop& loop, StringsCatalog strings);
   NimbraLanguagePreferences(const NimbraLanguagePreferences&) = delete;
   NimbraLanguagePreferences& operator=(const NimbraLanguagePreferences&) = delete;
@@ -53,13 +54,13 @@ class NimbraLanguagePreferences {
   void onLocaleChanged();
 
   std::shared_ptr<SettingsStore> store_;
-  Workspace& workspace_;
+  SystemPreferences& system_;
   MainLoop& loop_;
   mutable StringsCatalog strings_;
   NimbraLanguage selection_ = NimbraLanguage::automatic;
-  // Tasks posted to the main loop check this before touching the object.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   Connection localeObserver_;
+  // Tasks posted to the main loop run only while the object lives.
+  Liveness life_;
 };
 
 }  // namespace nimbra

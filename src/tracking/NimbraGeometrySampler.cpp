@@ -12,11 +12,13 @@ NimbraGeometrySampler::NimbraGeometrySampler(Accessibility& accessibility, MainL
       queue_(queues.makeQueue(identifier + ".window-geometry")) {}
 
 NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility, ProcessID pid,
-                                                   double primaryScreenTop, bool allAppWindows,
+                                                   ElementRef window, double primaryScreenTop,
+                                                   bool allAppWindows,
                                                    const std::vector<ProcessID>& companionPIDs) {
   AccessibilityReader reader(accessibility);
   NimbraGeometrySample result;
-  result.focused = reader.focusedWindow(pid, primaryScreenTop);
+  result.focused = window != 0 && reader.hasPermission() ? reader.frameOfWindow(window, primaryScreenTop)
+                                                         : reader.focusedWindow(pid, primaryScreenTop);
   if (allAppWindows) result.clearRegions = reader.windows(pid, primaryScreenTop);
   if (result.clearRegions.empty() && result.focused) result.clearRegions.push_back(*result.focused);
   // Companions only make sense around a window that is actually there.
@@ -29,13 +31,14 @@ NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility,
   return result;
 }
 
-void NimbraGeometrySampler::read(ProcessID pid, double primaryScreenTop, bool allAppWindows,
+void NimbraGeometrySampler::read(ProcessID pid, ElementRef window, double primaryScreenTop,
+                                 bool allAppWindows,
                                  std::vector<ProcessID> companionPIDs, Completion completion) {
   // The platform services outlive every core object; the sampler may not.
-  queue_->async([ax = &ax_, loop = &mainLoop_, pid, primaryScreenTop, allAppWindows,
+  queue_->async([ax = &ax_, loop = &mainLoop_, pid, window, primaryScreenTop, allAppWindows,
                  companions = std::move(companionPIDs),
                  completion = std::move(completion)]() mutable {
-    auto result = sample(*ax, pid, primaryScreenTop, allAppWindows, companions);
+    auto result = sample(*ax, pid, window, primaryScreenTop, allAppWindows, companions);
     loop->post([completion = std::move(completion), result = std::move(result)]() mutable {
       if (completion) completion(std::move(result));
     });

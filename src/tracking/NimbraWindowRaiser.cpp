@@ -20,6 +20,11 @@ void NimbraWindowRaiser::raise(const NimbraWindowChoice& choice) {
 std::optional<ElementRef> NimbraWindowRaiser::raiseMatching(Accessibility& ax,
                                                             const NimbraWindowChoice& choice) {
   if (choice.pid <= 0) return std::nullopt;
+  if (const ElementRef exact = ax.windowElement(choice.id); exact != 0) {
+    ax.setMessagingTimeout(exact, kMessagingTimeout);
+    ax.raise(exact);
+    return exact;
+  }
   const ElementRef app = ax.applicationElement(choice.pid);
   if (app == 0) return std::nullopt;
   ax.setMessagingTimeout(app, kMessagingTimeout);

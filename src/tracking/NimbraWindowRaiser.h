@@ -11,10 +11,12 @@
 
 namespace nimbra {
 
-// Brings a pinned window back above its application's other windows. The
-// window list's number means nothing to the accessibility service, so the
-// window is found among the application's windows by its exact title, or
-// else by the size closest to the remembered one. Works on its own serial
+// Brings a pinned window back above its application's other windows. Where
+// the desktop can name a window by its window-list number, that exact window
+// is raised (two windows may share a title). Elsewhere the number means
+// nothing to the accessibility service, so the window is found among the
+// application's windows by its exact title, or else by the size closest to
+// the remembered one. Works on its own serial
 // queue; activating the application is the caller's business.
 class NimbraWindowRaiser {
  public:

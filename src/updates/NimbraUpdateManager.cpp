@@ -17,13 +17,9 @@ void NimbraUpdateManager::startIfConfigured() {
   updater_.clearStoredFeedAddress();
 
   // Runs on whatever thread the updater reports from: only post from here.
-  std::weak_ptr<int> alive = alive_;
-  MainLoop* loop = &loop_;
-  checkObservation_ = updater_.observeCanCheck([this, alive, loop](bool) {
-    loop->post([this, alive] {
-      if (alive.lock()) refreshCanCheck();
-    });
-  });
+  // The guarded task is made here, on the main thread, and only copied there.
+  auto task = life_.guard([this] { refreshCanCheck(); });
+  checkObservation_ = updater_.observeCanCheck([loop = &loop_, task](bool) { loop->post(task); });
 }
 
 void NimbraUpdateManager::refreshCanCheck() {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "model/Liveness.h"
 #include "model/Signal.h"
 #include "platform/MainLoop.h"
 #include "platform/Updater.h"
@@ -55,10 +56,10 @@ class NimbraUpdateManager {
   bool canCheck_ = false;
   bool startAttempted_ = false;
   bool started_ = false;
-  // Reports may come from any thread; the main-thread task they post checks
-  // this before touching the manager.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   Connection checkObservation_;
+  // Reports may come from any thread; the main-thread task they post runs
+  // only while the manager lives.
+  Liveness life_;
 };
 
 }  // namespace nimbra

@@ -12,8 +12,32 @@ ElementRef SimAccessibility::appElement(ProcessID pid) {
   return kAppTag | (static_cast<ElementRef>(static_cast<std::uint32_t>(pid)) & kIdMask);
 }
 
-ElementRef SimAccessibility::windowElement(WindowNumber n) {
+ElementRef SimAccessibility::elementOfWindow(WindowNumber n) {
   return kWindowTag | (static_cast<ElementRef>(n) & kIdMask);
+}
+
+bool SimAccessibility::needsPermission() const {
+  std::lock_guard lock(mutex_);
+  return needsPermission_;
+}
+
+void SimAccessibility::setNeedsPermission(bool needs) {
+  std::lock_guard lock(mutex_);
+  needsPermission_ = needs;
+}
+
+void SimAccessibility::setNamesWindows(bool names) {
+  std::lock_guard lock(mutex_);
+  namesWindows_ = names;
+}
+
+ElementRef SimAccessibility::windowElement(WindowNumber number) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!namesWindows_) return 0;
+  }
+  const auto w = desktop_.window(number);
+  return w && !w->isPanel ? elementOfWindow(number) : 0;
 }
 
 bool SimAccessibility::isTrusted() {
@@ -73,7 +97,7 @@ std::expected<AXValue, AXError> SimAccessibility::readApp(ProcessID pid, AXAttri
   if (attr == AXAttribute::windows) {
     AXList list;
     for (const auto& w : windows) {
-      if (w.onScreen || w.minimized) list.push_back(AXElement{windowElement(w.number)});
+      if (w.onScreen || w.minimized) list.push_back(AXElement{elementOfWindow(w.number)});
     }
     return AXValue{list};
   }
@@ -95,7 +119,7 @@ std::expected<AXValue, AXError> SimAccessibility::readApp(ProcessID pid, AXAttri
       }
     }
     if (!focused) return std::unexpected(AXError::noValue);
-    return AXValue{AXElement{windowElement(*focused)}};
+    return AXValue{AXElement{elementOfWindow(*focused)}};
   }
   return std::unexpected(AXError::failure);
 }

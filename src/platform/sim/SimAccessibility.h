@@ -21,10 +21,14 @@ class SimAccessibility final : public Accessibility {
  public:
   explicit SimAccessibility(SimDesktop& desktop) : desktop_(desktop) {}
 
+  bool needsPermission() const override;
   bool isTrusted() override;
   bool requestTrust() override;
   std::string settingsURL() override { return "sim://settings/accessibility"; }
   ElementRef applicationElement(ProcessID pid) override;
+  // 0 unless the desktop was set to name windows (setNamesWindows), as a
+  // desktop without exact window elements answers.
+  ElementRef windowElement(WindowNumber number) override;
   void setMessagingTimeout(ElementRef element, Duration timeout) override;
   std::expected<AXValue, AXError> attribute(ElementRef element, AXAttribute attribute) override;
   bool raise(ElementRef element) override;
@@ -33,9 +37,13 @@ class SimAccessibility final : public Accessibility {
   void setTrusted(bool trusted);
   // Grant the permission when the prompt is shown (the next requestTrust).
   void grantOnRequest(bool grant);
+  // Whether windowElement() names windows by their number (off by default).
+  void setNamesWindows(bool names);
+  // Whether the desktop asks for a permission at all (on by default).
+  void setNeedsPermission(bool needs);
   // Element references the test can script.
   static ElementRef appElement(ProcessID pid);
-  static ElementRef windowElement(WindowNumber n);
+  static ElementRef elementOfWindow(WindowNumber n);
   // Every read of `attribute` on `element` answers `result` from now on.
   void script(ElementRef element, AXAttribute attribute, std::expected<AXValue, AXError> result);
   // Every read of any element of `pid` times out.
@@ -59,6 +67,8 @@ class SimAccessibility final : public Accessibility {
   SimDesktop& desktop_;
   mutable std::mutex mutex_;
   bool trusted_ = false;
+  bool namesWindows_ = false;
+  bool needsPermission_ = true;
   bool grantOnRequest_ = false;
   int trustRequests_ = 0;
   std::map<std::tuple<ElementRef, AXAttribute>, std::expected<AXValue, AXError>> scripted_;

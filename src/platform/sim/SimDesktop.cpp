@@ -198,14 +198,16 @@ std::optional<RunningApp> SimDesktop::application(ProcessID pid) {
   return std::nullopt;
 }
 
-bool SimDesktop::activate(ProcessID pid) {
+bool SimDesktop::activate(ProcessID pid, std::optional<WindowNumber> window) {
   Lock lock(mutex_);
   activations_.push_back(pid);
+  activatedWindows_.push_back(window);
   auto app = application(pid);
   if (!app || app->terminated) return false;
   // The window server raises the application's windows when asked; the
   // application becomes frontmost, and says so, a moment later.
   raiseWindowsOf(pid);
+  if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid) moveToFront(*window);
   loop_.post([this, alive = std::weak_ptr<bool>(alive_), pid] {
     if (alive.expired()) return;
     auto again = application(pid);
@@ -255,15 +257,6 @@ void SimDesktop::beep() {
   ++beeps_;
 }
 
-std::vector<std::string> SimDesktop::preferredLanguages() {
-  Lock lock(mutex_);
-  return languages_;
-}
-
-AppearanceName SimDesktop::effectiveAppearance() {
-  Lock lock(mutex_);
-  return appearance_;
-}
 
 // --- Control
 
@@ -293,6 +286,7 @@ void SimDesktop::activateByUser(ProcessID pid) {
   frontmost_ = pid;
   raiseWindowsOf(pid);
   emit(WorkspaceEvent::applicationActivated);
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 void SimDesktop::terminate(ProcessID pid) {
@@ -303,6 +297,7 @@ void SimDesktop::terminate(ProcessID pid) {
   std::erase_if(windows_, [&](const SimWindow& w) { return w.pid == pid && !w.isPanel; });
   if (frontmost_ == pid) frontmost_.reset();
   emit(WorkspaceEvent::applicationTerminated);
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 void SimDesktop::setFrontmost(std::optional<ProcessID> pid) {
@@ -319,6 +314,7 @@ WindowNumber SimDesktop::addWindow(ProcessID pid, std::string title, Rect frame,
   w.frame = frame;
   w.layer = layer;
   windows_.insert(windows_.begin(), w);
+  emit(WorkspaceEvent::stackingChanged);
   return w.number;
 }
 
@@ -356,6 +352,7 @@ void SimDesktop::moveBelow(WindowNumber n, WindowNumber anchor) {
 void SimDesktop::bringToFront(WindowNumber n) {
   Lock lock(mutex_);
   moveToFront(n);
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 void SimDesktop::moveWindow(WindowNumber n, Rect frame) {
@@ -376,16 +373,19 @@ void SimDesktop::setAlpha(WindowNumber n, std::optional<double> alpha) {
 void SimDesktop::setOnScreen(WindowNumber n, bool onScreen) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->onScreen = onScreen;
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 void SimDesktop::setMinimized(WindowNumber n, bool minimized) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->minimized = minimized;
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 void SimDesktop::removeWindow(WindowNumber n) {
   Lock lock(mutex_);
   std::erase_if(windows_, [&](const SimWindow& w) { return w.number == n && !w.isPanel; });
+  emit(WorkspaceEvent::stackingChanged);
 }
 
 std::optional<SimWindow> SimDesktop::window(WindowNumber n) const {
@@ -435,16 +435,24 @@ void SimDesktop::hidePanelsFromList(bool hide) {
 void SimDesktop::pushPanelsToBack() {
   Lock lock(mutex_);
   std::stable_partition(windows_.begin(), windows_.end(), [](const SimWindow& w) { return !w.isPanel; });
+  emit(WorkspaceEvent::stackingChanged);
 }
 
-void SimDesktop::setPreferredLanguages(std::vector<std::string> languages) {
+void SimDesktop::setCapabilities(PanelCapabilities capabilities) {
   Lock lock(mutex_);
-  languages_ = std::move(languages);
+  if (capabilities == capabilities_) return;
+  capabilities_ = capabilities;
+  emit(WorkspaceEvent::capabilitiesChanged);
 }
 
-void SimDesktop::setEffectiveAppearance(AppearanceName appearance) {
+PanelCapabilities SimDesktop::capabilities() const {
   Lock lock(mutex_);
-  appearance_ = appearance;
+  return capabilities_;
+}
+
+std::vector<std::optional<WindowNumber>> SimDesktop::activatedWindows() const {
+  Lock lock(mutex_);
+  return activatedWindows_;
 }
 
 void SimDesktop::announce(WorkspaceEvent event) {

@@ -63,23 +63,23 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   std::vector<Screen> screens() override;
 
   // --- PanelHost
+  PanelCapabilities capabilities() const override;
   std::unique_ptr<Panel> createPanel(const PanelSpec& spec) override;
 
   // --- Workspace
   std::optional<RunningApp> frontmostApplication() override;
   std::vector<RunningApp> runningApplications() override;
   std::optional<RunningApp> application(ProcessID pid) override;
-  // Recorded at once and the application's windows rise at once; the
-  // application becomes frontmost (and announces it) on the next turn of
-  // the loop, as activation is asynchronous on a real desktop.
-  bool activate(ProcessID pid) override;
+  // Recorded at once and the application's windows rise at once (`window`,
+  // when given and the application's, rises above them); the application
+  // becomes frontmost (and announces it) on the next turn of the loop, as
+  // activation is asynchronous on a real desktop.
+  bool activate(ProcessID pid, std::optional<WindowNumber> window) override;
   ProcessID ownProcessID() override { return ownPid_; }
   std::optional<std::string> ownBundleIdentifier() override { return ownBundleID_; }
   Connection subscribe(WorkspaceEvent event, std::function<void()> callback) override;
   bool openURL(const std::string& url) override;
   void beep() override;
-  std::vector<std::string> preferredLanguages() override;
-  AppearanceName effectiveAppearance() override;
 
   // --- Control: applications
   // Adds a running application (not frontmost) and raises "launched".
@@ -128,10 +128,10 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   // Push every visible panel to the back, as a window manager may do on its
   // own (behind the program's back).
   void pushPanelsToBack();
+  // What panels can show; a change is announced as capabilitiesChanged.
+  void setCapabilities(PanelCapabilities capabilities);
 
   // --- Control: the rest of the world
-  void setPreferredLanguages(std::vector<std::string> languages);
-  void setEffectiveAppearance(AppearanceName appearance);
   void announce(WorkspaceEvent event);
 
   // --- Observation
@@ -140,6 +140,8 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   // Clicks a panel as the user would (left mouse-down).
   void clickPanel(WindowNumber panelNumber);
   std::vector<ProcessID> activations() const;
+  // The window named with each activation (none when only the application was).
+  std::vector<std::optional<WindowNumber>> activatedWindows() const;
   int beeps() const;
   std::vector<std::string> openedURLs() const;
   std::size_t windowListReads() const;
@@ -197,8 +199,8 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   std::vector<ProcessID> activations_;
   int beeps_ = 0;
   std::vector<std::string> openedURLs_;
-  std::vector<std::string> languages_{"en-US"};
-  AppearanceName appearance_ = AppearanceName::aqua;
+  std::vector<std::optional<WindowNumber>> activatedWindows_;
+  PanelCapabilities capabilities_;
   std::size_t listReads_ = 0;
 };
 

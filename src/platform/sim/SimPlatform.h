@@ -18,22 +18,30 @@ namespace nimbra::sim {
 
 class SimPlatform {
  public:
+  // On its own virtual-time loop (`loop`), or on the loop it is given (a
+  // real-time loop, for a demonstration); `loop` then stays unused.
+  explicit SimPlatform(MainLoop* given = nullptr) : mainLoop(given ? *given : loop) {}
+  SimPlatform(const SimPlatform&) = delete;
+  SimPlatform& operator=(const SimPlatform&) = delete;
+
   SimMainLoop loop;
+  MainLoop& mainLoop;
   ManualWorkQueues queues;
-  SimDesktop desktop{loop};
+  SimDesktop desktop{mainLoop};
   SimAccessibility accessibility{desktop};
   SimHotkeys hotkeys;
   SimLoginItems loginItems;
   MemorySettingsDomains settings;
   SimUpdater updater;
+  SimSystemPreferences system{mainLoop};
 
   // The bundle the core is built on. With `threadedQueues`, off-main-thread
   // work runs on real threads instead of waiting for drainQueues().
   Platform platform(bool threadedQueues = false) {
     WorkQueueFactory& factory = threadedQueues ? static_cast<WorkQueueFactory&>(threadQueues_)
                                                : static_cast<WorkQueueFactory&>(queues);
-    return Platform{loop,     factory,       desktop,  desktop,  desktop,
-                    accessibility, hotkeys, loginItems, settings, updater};
+    return Platform{mainLoop,      factory, desktop,    desktop,  desktop,
+                    accessibility, hotkeys, loginItems, settings, updater, system};
   }
 
   // Runs all queued off-main-thread work, then what it posted back.

@@ -82,4 +82,35 @@ void SimUpdater::setCanCheck(bool can) {
   for (auto& o : calls) o(can);
 }
 
+// --- SimSystemPreferences
+
+Connection SimSystemPreferences::subscribe(SystemPreferencesEvent event, std::function<void()> callback) {
+  const int id = next_++;
+  subscribers_[id] = {event, std::move(callback)};
+  return Connection([this, alive = std::weak_ptr<bool>(alive_), id] {
+    if (!alive.expired()) subscribers_.erase(id);
+  });
+}
+
+void SimSystemPreferences::setPreferredLanguages(std::vector<std::string> languages) {
+  languages_ = std::move(languages);
+  announce(SystemPreferencesEvent::localeChanged);
+}
+
+void SimSystemPreferences::setEffectiveAppearance(AppearanceName appearance) {
+  appearance_ = appearance;
+  announce(SystemPreferencesEvent::appearanceChanged);
+}
+
+void SimSystemPreferences::announce(SystemPreferencesEvent event) {
+  loop_.post([this, alive = std::weak_ptr<bool>(alive_), event] {
+    if (alive.expired()) return;
+    std::vector<std::function<void()>> calls;
+    for (const auto& [id, s] : subscribers_) {
+      if (s.first == event) calls.push_back(s.second);
+    }
+    for (auto& c : calls) c();
+  });
+}
+
 }  // namespace nimbra::sim

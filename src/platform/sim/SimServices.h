@@ -1,6 +1,7 @@
 #pragma once
 
-// The small simulated services: hot keys, login items and the updater.
+// The small simulated services: hot keys, login items, the updater and the
+// desktop's languages and look.
 
 #include <map>
 #include <mutex>
@@ -11,6 +12,8 @@
 
 #include "platform/HotkeyService.h"
 #include "platform/LoginItems.h"
+#include "platform/MainLoop.h"
+#include "platform/SystemPreferences.h"
 #include "platform/Updater.h"
 
 namespace nimbra::sim {
@@ -97,6 +100,30 @@ class SimUpdater final : public Updater {
   int checks_ = 0;
   std::map<int, std::function<void(bool)>> observers_;
   int nextObserver_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The desktop's languages and light or dark look. Changes are announced on
+// the main loop, after the current work, as a desktop would.
+class SimSystemPreferences final : public SystemPreferences {
+ public:
+  explicit SimSystemPreferences(MainLoop& loop) : loop_(loop) {}
+
+  std::vector<std::string> preferredLanguages() override { return languages_; }
+  AppearanceName effectiveAppearance() override { return appearance_; }
+  Connection subscribe(SystemPreferencesEvent event, std::function<void()> callback) override;
+
+  // --- Control: each announces its event.
+  void setPreferredLanguages(std::vector<std::string> languages);
+  void setEffectiveAppearance(AppearanceName appearance);
+  void announce(SystemPreferencesEvent event);
+
+ private:
+  MainLoop& loop_;
+  std::vector<std::string> languages_{"en-US"};
+  AppearanceName appearance_ = AppearanceName::aqua;
+  std::map<int, std::pair<SystemPreferencesEvent, std::function<void()>>> subscribers_;
+  int next_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

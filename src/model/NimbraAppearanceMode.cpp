@@ -1,4 +1,4 @@
-#include "preferences/NimbraAppearanceMode.h"
+#include "model/NimbraAppearanceMode.h"
 
 namespace nimbra {
 

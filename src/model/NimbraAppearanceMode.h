@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "model/EnumTraits.h"
-#include "platform/BackdropLayers.h"
+#include "model/AppearanceName.h"
 
 namespace nimbra {
 

@@ -1,0 +1,56 @@
+#include "appmodel/AppModel.h"
+
+#include "BuildSettings.h"
+
+namespace nimbra {
+
+AppModel::AppModel(const Platform& platform, AppModelOptions options)
+    : platform_(platform), buildInfo_(std::move(options.buildInfo)) {
+  const std::string& identifier = options.controller.identifier;
+  language_ = std::make_unique<NimbraLanguagePreferences>(platform.settings.open(identifier), platform.system,
+                                                          platform.loop,
+                                                          StringsCatalog(options.resourcesDirectory));
+  appearance_ = NimbraAppearancePreferences::open(platform.settings, platform.system);
+  // The backdrop takes the interface's look from the appearance preferences.
+  options.controller.style = [this] { return styleContext(); };
+  controller_ = NimbraController::create(platform, std::move(options.controller));
+  updates_ = std::make_unique<NimbraUpdateManager>(platform.updater, platform.loop, buildInfo_);
+
+  // A new look of the desktop or a new mode restyles the backdrop on the
+  // next turn (the controller compares style signatures, so a look that did
+  // not change costs nothing).
+  auto restyle = [&loop = platform_.loop, task = life_.guard([this] {
+                    if (controller_->hasStarted()) controller_->refresh();
+                  })] { loop.post(task); };
+  appearanceObserver_ = platform.system.subscribe(SystemPreferencesEvent::appearanceChanged, restyle);
+  modeObserver_ = appearance_->appearanceChanged.connect(restyle);
+}
+
+AppModel::~AppModel() { life_.end(); }
+
+void AppModel::start() {
+  controller_->start();
+  updates_->startIfConfigured();
+}
+
+StyleContext AppModel::styleContext() const {
+  return StyleContext{appearance_->desktopAppearance(), appearance_->mode()};
+}
+
+std::string AppModel::statusLine() const {
+  std::string line = language_->localized(std::string(message(controller_->backdropStatus())));
+  if (const auto& notice = controller_->glassNotice(); notice && controller_->isEnabled()) {
+    line += " \u00b7 ";
+    line += language_->localized(*notice);
+  }
+  return line;
+}
+
+std::string AppModel::feedbackText() const { return text(controller_->applyFeedback()); }
+
+std::string AppModel::text(const LocalizedText& localized) const {
+  if (localized.argument) return language_->formatted(localized.key, *localized.argument);
+  return language_->localized(localized.key);
+}
+
+}  // namespace nimbra
