@@ -81,7 +81,9 @@ std::expected<void, std::string> AutostartLoginItems::registerItem() {
 }
 
 std::expected<void, std::string> AutostartLoginItems::unregisterItem() {
-  if (::unlink(entry_.c_str()) == 0 || errno == ENOENT) return {};
+  // ENOTDIR: a file stands where a folder on the way should be, so there is
+  // no entry to remove, just as status() reports.
+  if (::unlink(entry_.c_str()) == 0 || errno == ENOENT || errno == ENOTDIR) return {};
   return std::unexpected(describeError(errno, entry_));
 }
 

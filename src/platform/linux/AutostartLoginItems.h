@@ -7,7 +7,8 @@
 // that runs this program, and is neither Hidden=true nor switched off with
 // X-GNOME-Autostart-enabled=false; notRegistered when absent or not ours;
 // notFound when the file cannot be read or is not a file), register (atomic replace, mode
-// 0644), unregister (removing an absent entry succeeds).
+// 0644), unregister (removing an absent entry succeeds, also when a
+// file stands in place of the autostart or config folder).
 // Not implemented: entries in the system-wide autostart folders
 // ($XDG_CONFIG_DIRS/autostart); requiresApproval is never reported.
 

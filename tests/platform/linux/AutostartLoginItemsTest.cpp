@@ -173,6 +173,19 @@ TEST_F(AutostartLoginItemsTest, FailuresCarryTheSystemsDescriptionAndThePath) {
   EXPECT_THAT(relative.error(), HasSubstr("not absolute"));
 }
 
+TEST_F(AutostartLoginItemsTest, UnregisteringSucceedsWhenAFileStandsWhereAFolderShouldBe) {
+  for (const char* blocker : {"config/autostart", "config"}) {
+    SCOPED_TRACE(blocker);
+    fs::remove_all(folder_ / "config");
+    fs::create_directories((folder_ / blocker).parent_path());
+    writeFile(folder_ / blocker, "not a folder");
+    EXPECT_EQ(items().status(), LoginItemStatus::notRegistered);
+    auto unregistered = items().unregisterItem();
+    EXPECT_TRUE(unregistered.has_value()) << unregistered.error();
+    EXPECT_EQ(readFile(folder_ / blocker), "not a folder");
+  }
+}
+
 TEST_F(AutostartLoginItemsTest, AFolderWithoutWritePermissionSaysPermissionDenied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anyway";
   fs::create_directories(entry().parent_path());
