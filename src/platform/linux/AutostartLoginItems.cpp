@@ -77,7 +77,10 @@ LoginItemStatus AutostartLoginItems::status() {
 std::expected<void, std::string> AutostartLoginItems::registerItem() {
   auto text = entryText();
   if (!text) return std::unexpected(text.error());
-  return writeFileAtomically(entry_, *text, 0644);
+  if (auto written = writeFileAtomically(entry_, *text, 0644); !written) {
+    return std::unexpected(written.error().text);
+  }
+  return {};
 }
 
 std::expected<void, std::string> AutostartLoginItems::unregisterItem() {

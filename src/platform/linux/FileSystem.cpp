@@ -11,55 +11,16 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/linux/Descriptor.h"
+
 namespace nimbra::linux_backend {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Closes a descriptor once, keeping the first error for callers that care.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { close(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // 0 or the errno of close().
-  int close() {
-    if (fd_ < 0) return 0;
-    int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 std::unexpected<std::string> failure(int error, const fs::path& path) {
   return std::unexpected(describeError(error, path));
-}
-
-int writeAll(int fd, const std::string& data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
-// A rename's durability needs the folder's entry on disk as well; failing to
-// sync the folder does not undo the rename, so errors are ignored.
-void syncDirectory(const fs::path& dir) {
-  Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
 }
 
 bool isAbsolute(const char* value) { return value != nullptr && value[0] == '/'; }
@@ -90,34 +51,14 @@ std::expected<void, std::string> ensureDirectory(const fs::path& dir, unsigned m
   return {};
 }
 
-std::expected<void, std::string> writeFileAtomically(const fs::path& target,
-                                                     const std::string& contents, unsigned mode) {
-  fs::path dir = target.parent_path();
-  if (dir.empty()) dir = ".";
-  if (auto made = ensureDirectory(dir, 0700); !made) return made;
-
-  // mkostemp opens with O_CREAT | O_EXCL and mode 0600, so no other file is
-  // ever followed or reused.
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  Descriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.valid()) return failure(errno, dir);
-
-  int error = 0;
-  fs::path failedPath = temp;
-  if ((mode & 07777) != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) error = errno;
-  if (error == 0) error = writeAll(fd.get(), contents);
-  if (error == 0 && ::fsync(fd.get()) != 0) error = errno;
-  if (int closed = fd.close(); error == 0) error = closed;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) {
-    error = errno;
-    failedPath = target;
+std::expected<void, std::string> checkFolderUsable(const fs::path& dir) {
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return {};
+    return failure(ENOTDIR, dir);
   }
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return failure(error, failedPath);
-  }
-  syncDirectory(dir);
-  return {};
+  if (errno == ENOENT) return {};
+  return failure(errno, dir);
 }
 
 FileRead readRegularFile(const fs::path& path, std::size_t limit) {

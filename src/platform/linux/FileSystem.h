@@ -5,6 +5,9 @@
 // the path they concern ("Permission denied: /home/u/.config"); nothing here
 // throws or writes to standard error.
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -24,13 +27,43 @@ std::string describeError(int error, const std::filesystem::path& path);
 // as they are.
 std::expected<void, std::string> ensureDirectory(const std::filesystem::path& dir, unsigned mode);
 
+// Whether `dir` can hold files: it is a folder, or it is missing (the first
+// write makes it). A file in its place, or one that cannot be reached, fails.
+std::expected<void, std::string> checkFolderUsable(const std::filesystem::path& dir);
+
+// Why a write failed. `notOwned`: it was refused because the folder or the
+// file belongs to another user.
+struct WriteError {
+  bool notOwned = false;
+  std::string text;
+};
+
 // Replaces `target` with `contents` so that a reader sees either the old file
-// or the complete new one: a fresh temporary file in the same folder
-// (exclusive create, `mode`), written, synced, then renamed over the target.
-// Missing folders are created with mode 0700. A failure leaves no temporary
-// file behind.
-std::expected<void, std::string> writeFileAtomically(const std::filesystem::path& target,
-                                                     const std::string& contents, unsigned mode);
+// or the complete new one: a fresh temporary file ".<name>.XXXXXX" in the same
+// folder (exclusive create, `mode`), written, synced, then renamed over the
+// target. Missing folders are created with mode 0700. A failure leaves no
+// temporary file behind (a killed process can; see removeStaleTemporaries).
+// With `owner` (for a path reached through a link), the folder and any file
+// replaced must belong to that user, and no folder is created.
+std::expected<void, WriteError> writeFileAtomically(const std::filesystem::path& target,
+                                                    const std::string& contents, unsigned mode,
+                                                    std::optional<uid_t> owner = std::nullopt);
+
+// Where a write to `path` lands: `path` itself, or when it is a symbolic link
+// the end of its chain of links, which need not exist. Relative link texts
+// count from the link's own folder. Fails on a loop of links.
+std::expected<std::filesystem::path, std::string> followLinks(const std::filesystem::path& path);
+
+// When this process started (taken as the program loads). A file changed
+// before it cannot be a write this process has under way.
+std::chrono::system_clock::time_point processStart();
+
+// Removes what killed writes of `target` left behind: plain files in its
+// folder named exactly like writeFileAtomically's temporary files for it,
+// owned by the user and last changed before `before`. Nothing else is ever
+// touched; failures are ignored, as a leftover harms nothing.
+void removeStaleTemporaries(const std::filesystem::path& target,
+                            std::chrono::system_clock::time_point before);
 
 // Reading a whole regular file, refusing more than `limit` bytes.
 struct FileRead {

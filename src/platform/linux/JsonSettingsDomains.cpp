@@ -5,7 +5,9 @@ namespace nimbra::linux_backend {
 JsonSettingsDomains::JsonSettingsDomains(MainLoop& loop,
                                          std::optional<std::filesystem::path> folder,
                                          JsonSettingsOptions options)
-    : loop_(loop), folder_(std::move(folder)), options_(std::move(options)) {}
+    : loop_(loop), folder_(std::move(folder)), options_(std::move(options)) {
+  if (!options_.report) options_.report = [](const std::string&) {};
+}
 
 std::unique_ptr<JsonSettingsDomains> JsonSettingsDomains::forCurrentUser(MainLoop& loop) {
   auto folder = configHome();
@@ -36,11 +38,19 @@ std::shared_ptr<SettingsStore> JsonSettingsDomains::open(const std::string& doma
 std::shared_ptr<JsonSettingsStore> JsonSettingsDomains::openStore(const std::string& domain) {
   if (!isUsableDomainName(domain)) return nullptr;
   if (auto it = stores_.find(domain); it != stores_.end()) return it->second;
-  std::optional<std::filesystem::path> file;
-  if (folder_) file = *folder_ / (domain + ".json");
-  auto store = JsonSettingsStore::load(loop_, domain, std::move(file), options_);
+  auto store = JsonSettingsStore::load(loop_, domain, fileFor(domain), options_);
   stores_.emplace(domain, store);
   return store;
+}
+
+std::optional<std::filesystem::path> JsonSettingsDomains::fileFor(const std::string& domain) {
+  if (!folder_) return std::nullopt;
+  if (auto usable = checkFolderUsable(*folder_); !usable) {
+    options_.report("[NIMBRA] The settings folder cannot be used (" + usable.error() +
+                    "); changes to the settings of " + domain + " last until the program quits.");
+    return std::nullopt;
+  }
+  return *folder_ / (domain + ".json");
 }
 
 void JsonSettingsDomains::flushAll() {

@@ -8,7 +8,7 @@
 //
 // Implements: open (validated names; the same name gives the same store),
 // flushAll, a flush of every domain on destruction, an in-memory fallback
-// when there is no config folder.
+// when there is no config folder or it cannot hold files.
 // Not implemented: noticing changes other processes make to the files while
 // the program runs (nothing re-reads them).
 
@@ -36,7 +36,11 @@ class JsonSettingsDomains final : public SettingsDomains {
   static std::unique_ptr<JsonSettingsDomains> forCurrentUser(MainLoop& loop);
   ~JsonSettingsDomains() override;
 
-  // Null for a name that is not a usable file name (see isUsableDomainName).
+  // Null only for a name that is not a usable file name (see
+  // isUsableDomainName). Any other name gets a working store: when the folder
+  // cannot hold files (a file stands in its place, or it cannot be reached),
+  // the domain lives in memory and one line says its changes last until the
+  // program quits.
   std::shared_ptr<SettingsStore> open(const std::string& domain) override;
   std::shared_ptr<JsonSettingsStore> openStore(const std::string& domain);
   void flushAll() override;
@@ -47,6 +51,8 @@ class JsonSettingsDomains final : public SettingsDomains {
   static bool isUsableDomainName(std::string_view domain);
 
  private:
+  std::optional<std::filesystem::path> fileFor(const std::string& domain);
+
   MainLoop& loop_;
   std::optional<std::filesystem::path> folder_;
   JsonSettingsOptions options_;

@@ -1,6 +1,7 @@
 #include "platform/linux/JsonSettingsStore.h"
 
 #include <time.h>
+#include <unistd.h>
 
 namespace nimbra::linux_backend {
 
@@ -41,6 +42,7 @@ JsonSettingsStore::~JsonSettingsStore() { flush(); }
 
 void JsonSettingsStore::loadFile() {
   if (!file_) return;
+  removeLeftovers();
   FileRead read = readRegularFile(*file_, kMaxSettingsFileSize);
   switch (read.outcome) {
     case FileRead::Outcome::absent:
@@ -62,6 +64,15 @@ void JsonSettingsStore::loadFile() {
     writable_ = true;
   } else {
     setAsideCorrupt("it is not a JSON object");
+  }
+}
+
+// A save killed halfway leaves its temporary file next to the file it was
+// replacing; one from before this process started is no save under way.
+void JsonSettingsStore::removeLeftovers() const {
+  removeStaleTemporaries(*file_, processStart());
+  if (auto target = followLinks(*file_); target && *target != *file_) {
+    removeStaleTemporaries(*target, processStart());
   }
 }
 
@@ -114,9 +125,27 @@ void JsonSettingsStore::flush() {
   if (!dirty_ || !writable_) return;
   dirty_ = false;
   ++fileWrites_;
-  if (auto written = writeFileAtomically(*file_, serializeSettings(values_), 0600); !written) {
-    options_.report("[NIMBRA] Could not save the settings of " + domain_ + ": " + written.error());
+  auto written = save(serializeSettings(values_));
+  if (written) return;
+  if (written.error().notOwned) {
+    writable_ = false;
+    options_.report("[NIMBRA] Not saving the settings of " + domain_ + " through the link " +
+                    file_->string() + " (" + written.error().text +
+                    "); changes last until the program quits.");
+  } else {
+    options_.report("[NIMBRA] Could not save the settings of " + domain_ + ": " +
+                    written.error().text);
   }
+}
+
+std::expected<void, WriteError> JsonSettingsStore::save(const std::string& text) const {
+  auto target = followLinks(*file_);
+  if (!target) return std::unexpected(WriteError{false, target.error()});
+  // A link (as dotfile managers make) stays a link: the file it leads to is
+  // replaced instead, but only among the user's own files.
+  std::optional<uid_t> owner;
+  if (*target != *file_) owner = ::geteuid();
+  return writeFileAtomically(*target, text, 0600, owner);
 }
 
 }  // namespace nimbra::linux_backend

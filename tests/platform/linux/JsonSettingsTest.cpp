@@ -9,8 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/FileSystem.h"
-#include "platform/linux/JsonSettingsDomains.h"
-#include "platform/linux/TestSupport.h"
+#include "platform/linux/JsonSettingsFixture.h"
 
 namespace nimbra::linux_backend {
 namespace {
@@ -23,41 +22,6 @@ using namespace nimbra::testing_support;
 namespace fs = std::filesystem;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const std::string kDomain = "com.example.focus";
-
-class JsonSettingsTest : public testing::Test {
- protected:
-  fs::path config() const { return folder_ / "config"; }
-  fs::path file() const { return config() / (kDomain + ".json"); }
-
-  std::unique_ptr<JsonSettingsDomains> domains() {
-    JsonSettingsOptions options;
-    options.flushDelay = seconds(0.5);
-    options.report = [this](const std::string& line) { reports_.push_back(line); };
-    return std::make_unique<JsonSettingsDomains>(loop_, config(), options);
-  }
-  // Starts a session on an existing file, as a fresh program start would.
-  std::shared_ptr<JsonSettingsStore> openWith(const std::string& contents) {
-    fs::create_directories(config());
-    writeFile(file(), contents);
-    session_ = domains();
-    return session_->openStore(kDomain);
-  }
-  // The file as any JSON reader sees it.
-  nlohmann::json fileJson() const { return nlohmann::json::parse(readFile(file())); }
-  std::vector<std::string> corruptCopies() const {
-    std::vector<std::string> names;
-    for (const auto& name : folder_.entries("config")) {
-      if (name.starts_with(kDomain + ".json.corrupt-")) names.push_back(name);
-    }
-    return names;
-  }
-
-  TempFolder folder_;
-  FakeMainLoop loop_;
-  std::vector<std::string> reports_;
-  std::unique_ptr<JsonSettingsDomains> session_;
-};
 
 TEST_F(JsonSettingsTest, ValuesKeepTheirKindAcrossARestart) {
   const std::vector<std::pair<std::string, SettingValue>> cases = {
@@ -361,9 +325,10 @@ TEST_F(JsonSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
 }
 
 TEST_F(JsonSettingsTest, AFailedWriteIsReportedInOneLineAndTheNextChangeTriesAgain) {
-  writeFile(config(), "a file where the folder should be");
   auto session = domains();
   auto store = session->openStore(kDomain);
+  // The folder turns into a file while the program runs.
+  writeFile(config(), "a file where the folder should be");
   store->set("k", true);
   store->flush();
   ASSERT_THAT(reports_, SizeIs(1));
