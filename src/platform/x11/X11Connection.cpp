@@ -159,6 +159,13 @@ std::expected<XcbPtr<void>, ReplyError> X11Connection::awaitReply(std::uint64_t 
   }
 }
 
+void X11Connection::selectRootEvents(std::uint32_t mask) {
+  if ((rootMask_ | mask) == rootMask_) return;
+  rootMask_ |= mask;
+  xcb_change_window_attributes(conn_, root(), XCB_CW_EVENT_MASK, &rootMask_);
+  xcb_flush(conn_);
+}
+
 Connection X11Connection::onEvent(std::uint8_t type, EventHandler handler) {
   const auto id = nextHandler_++;
   (*handlers_)[type].emplace(id, std::make_shared<EventHandler>(std::move(handler)));

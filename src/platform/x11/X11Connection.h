@@ -104,6 +104,10 @@ class X11Connection {
     return XcbPtr<Reply>(static_cast<Reply*>(r->release()));
   }
 
+  // Adds `mask` to the events this connection takes from the root window
+  // (services share the one selection). Main thread.
+  void selectRootEvents(std::uint32_t mask);
+
   [[nodiscard]] Connection onEvent(std::uint8_t type, EventHandler handler);
   void dispatchPending();
   void attach(MainLoop& loop);
@@ -128,6 +132,7 @@ class X11Connection {
 
   std::shared_ptr<std::map<std::uint8_t, Handlers>> handlers_;
   std::uint64_t nextHandler_ = 0;
+  std::uint32_t rootMask_ = 0;
 
   std::mutex loopMutex_;
   MainLoop* loop_ = nullptr;

@@ -162,9 +162,10 @@ std::string XSession::testClientPath() { return NIMBRA_TEST_CLIENT; }
 
 std::expected<std::unique_ptr<XSession>, std::string> XSession::start(SessionOptions options) {
   std::unique_ptr<XSession> s(new XSession());
-  auto server = Child::spawn(
-      {"Xvfb", "-displayfd", "1", "-screen", "0", options.screen, "-nolisten", "tcp", "-noreset"},
-      "", true);
+  std::vector<std::string> argv{"Xvfb",         "-displayfd", "1",   "-screen", "0",
+                                options.screen, "-nolisten",  "tcp", "-noreset"};
+  argv.insert(argv.end(), options.serverArgs.begin(), options.serverArgs.end());
+  auto server = Child::spawn(argv, "", true);
   if (!server) return std::unexpected(server.error());
   s->server_ = std::move(*server);
   const auto number = s->server_->waitLine("", kStartTimeout);
@@ -174,7 +175,7 @@ std::expected<std::unique_ptr<XSession>, std::string> XSession::start(SessionOpt
     auto wm = Child::spawn({"openbox", "--sm-disable"}, s->display_, false);
     if (!wm) return std::unexpected(wm.error());
     s->windowManager_ = std::move(*wm);
-    if (!s->awaitRootProperty("_NET_SUPPORTING_WM_CHECK", false)) {
+    if (!s->awaitRootProperty("_NET_SUPPORTING_WM_CHECK", false) || !s->awaitManaging()) {
       return std::unexpected("openbox did not start");
     }
   }
@@ -206,6 +207,38 @@ bool XSession::awaitRootProperty(const char* name, bool selection) {
   });
 }
 
+// openbox announces itself before it takes map requests, and a request that
+// comes too early may stay unanswered: a probe window is shown (and asked
+// again when it stays hidden) until the window manager maps it.
+bool XSession::awaitManaging() {
+  xcb_connection_t* c = xcb_connect(display_.c_str(), nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return false;
+  }
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_window_t probe = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+  auto viewable = [&] {
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, probe), nullptr);
+    const bool yes = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return yes;
+  };
+  bool shown = false;
+  for (int attempt = 0; attempt < 20 && !shown; ++attempt) {
+    xcb_unmap_window(c, probe);
+    xcb_map_window(c, probe);
+    xcb_flush(c);
+    shown = waitUntil(viewable, milliseconds(500));
+  }
+  xcb_destroy_window(c, probe);
+  xcb_flush(c);
+  xcb_disconnect(c);
+  return shown;
+}
+
 bool XSession::startCompositor() {
   auto picom = Child::spawn({"picom", "--backend", "xrender"}, display_, false);
   if (!picom) return false;
@@ -225,7 +258,11 @@ std::expected<TestWindow, std::string> XSession::window(std::vector<std::string>
   auto child = Child::spawn(args, display_, true, false);
   if (!child) return std::unexpected(child.error());
   const auto ready = (*child)->waitLine("ready ", kStartTimeout);
-  if (!ready) return std::unexpected("the test client did not show its window");
+  if (!ready) {
+    const bool wmGone = windowManager_ && windowManager_->wait(milliseconds(0)).has_value();
+    return std::unexpected(std::string("the test client did not show its window") +
+                           (wmGone ? " (the window manager has exited)" : ""));
+  }
   TestWindow w;
   w.window = static_cast<xcb_window_t>(std::strtoul(ready->c_str() + 6, nullptr, 10));
   w.process = std::move(*child);

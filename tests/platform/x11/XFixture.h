@@ -69,6 +69,7 @@ struct SessionOptions {
   std::string screen = "1280x800x24";
   bool windowManager = true;
   bool compositor = false;
+  std::vector<std::string> serverArgs;  // more Xvfb options ("-extension", "X-Resource")
 };
 
 class XSession {
@@ -94,6 +95,7 @@ class XSession {
  private:
   XSession() = default;
   bool awaitRootProperty(const char* selectionOrProperty, bool selection);
+  bool awaitManaging();
 
   std::string display_;
   std::unique_ptr<Child> server_;

@@ -1,0 +1,123 @@
+#pragma once
+
+// The window list and the screens of an X11 desktop.
+//
+// Implements:
+// - onScreenWindows(): the root's children (query_tree, bottom to top,
+//   turned front to back), the program's own override-redirect panels
+//   included. Each top-level window is mapped to its client, the window
+//   carrying WM_STATE (itself or one of its children); the mapping is cached
+//   and forgotten on ReparentNotify, MapNotify and DestroyNotify of either.
+//   A steady read costs two round trips: the tree, then one batch that sends
+//   every attribute, geometry, property and X-Resource request for every
+//   window before awaiting the first reply.
+// - Record fields: number = the client window (managed windows) or the
+//   window itself (unmanaged ones, our panels); owner = the X-Resource
+//   extension's process of the client's connection, else _NET_WM_PID;
+//   layer as WindowProperties.h maps it (desktop windows left out); alpha =
+//   _NET_WM_WINDOW_OPACITY when set; title = _NET_WM_NAME, else WM_NAME;
+//   bounds = the size of the top-level window (the frame, decorations
+//   included). On screen = viewable, not _NET_WM_STATE_HIDDEN, and at least
+//   partly inside the root window (window managers park helper windows at
+//   -100,-100, above everything).
+// - A window that vanishes during the read (an error reply) is left out; a
+//   server that does not answer within the time-out gives an empty list.
+// - screens(): RandR 1.5 monitors, the primary first (else the server's
+//   first), in screen space (ScreenSpace.h). The visible frame is the
+//   monitor cut by _NET_WORKAREA of the current desktop, else the frame.
+//   Cached; RandR notifications and _NET_WORKAREA changes refresh the cache
+//   and, when the screens differ, call the screens-changed callback.
+// - windows(): the same read with hidden and minimised windows kept and the
+//   position, kind and flags the other X11 services need.
+//
+// Not implemented:
+// - Clients nested deeper than one window below their frame are taken for
+//   unmanaged windows.
+// - Struts of single docks are not subtracted, only _NET_WORKAREA.
+//
+// Threads: reads may come from any thread (the cache is locked); events are
+// handled on the main thread.
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Identifiers.h"
+#include "platform/WindowServer.h"
+#include "platform/x11/WindowProperties.h"
+#include "platform/x11/X11Connection.h"
+
+namespace nimbra::x11 {
+
+// One top-level window as read, in X coordinates.
+struct X11Window {
+  xcb_window_t number = 0;  // client window, or the window itself
+  xcb_window_t frame = 0;   // the root's child holding it
+  bool managed = false;     // a client of the window manager (WM_STATE)
+  bool viewable = false;
+  bool hidden = false;  // _NET_WM_STATE_HIDDEN (minimised, shaded away)
+  std::optional<ProcessID> pid;
+  WindowKind kind = WindowKind::normal;
+  std::optional<int> layer;  // none: left out of the list (the desktop)
+  std::optional<double> alpha;
+  std::optional<std::string> title;
+  Rect frameRect;          // root coordinates, borders included
+  bool insideRoot = true;  // at least partly inside the root window
+
+  bool onScreen() const { return viewable && !hidden && insideRoot && layer.has_value(); }
+};
+
+class X11WindowServer final : public WindowServer {
+ public:
+  explicit X11WindowServer(X11Connection& conn);
+  ~X11WindowServer() override;
+  X11WindowServer(const X11WindowServer&) = delete;
+  X11WindowServer& operator=(const X11WindowServer&) = delete;
+
+  std::vector<RawWindowRecord> onScreenWindows() override;
+  std::vector<Screen> screens() override;
+
+  // Every top-level window front to back, hidden ones included; none when
+  // the server did not answer in time.
+  std::optional<std::vector<X11Window>> windows(Duration timeout = kDefaultReplyTimeout);
+  // The primary monitor in X coordinates (the root window without monitors).
+  Rect primaryMonitor();
+  // Called on the main thread after the screens changed.
+  void onScreensChanged(std::function<void()> callback);
+
+  // Runs between reading the tree and the batch (tests make a window vanish
+  // there).
+  void setAfterTreeReadForTesting(std::function<void()> hook);
+
+ private:
+  struct Client {
+    xcb_window_t window;
+    bool managed;
+  };
+  struct ScreenCache {
+    std::vector<Screen> screens;
+    Rect primary;
+  };
+  std::optional<std::vector<xcb_window_t>> topLevels(Duration timeout);
+  std::map<xcb_window_t, Client> resolveClients(const std::vector<xcb_window_t>& tops,
+                                                Duration timeout);
+  ScreenCache readScreens();
+  void refreshScreens();
+  void forget(xcb_window_t window);
+
+  X11Connection& conn_;
+  bool hasXRes_ = false;
+  std::mutex mutex_;
+  std::map<xcb_window_t, Client> clients_;  // top-level -> client
+  std::optional<ScreenCache> screens_;
+  std::function<void()> screensChanged_;
+  std::function<void()> afterTreeRead_;
+  std::vector<Connection> subscriptions_;
+};
+
+}  // namespace nimbra::x11

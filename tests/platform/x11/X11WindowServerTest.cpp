@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include "X11TestBase.h"
+#include "platform/x11/X11WindowServer.h"
+#include "tracking/RawFields.h"
+
+namespace nimbra::x11 {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::optional<WindowNumber> numberOf(const RawWindowRecord& r) {
+  return RawFields::integer<WindowNumber>(r.number);
+}
+
+class X11WindowServerTest : public X11TestBase {
+ protected:
+  void SetUp() override { start({}); }
+
+  void start(testing::SessionOptions options) {
+    startSession(std::move(options));
+    if (conn) server = std::make_unique<X11WindowServer>(*conn);
+  }
+
+  std::vector<WindowNumber> numbers() {
+    std::vector<WindowNumber> out;
+    for (const auto& r : server->onScreenWindows()) out.push_back(numberOf(r).value_or(-1));
+    return out;
+  }
+
+  const RawWindowRecord* record(xcb_window_t w) {
+    records = server->onScreenWindows();
+    for (const auto& r : records) {
+      if (numberOf(r) == WindowNumber{w}) return &r;
+    }
+    return nullptr;
+  }
+
+  // An override-redirect window of the program's own connection, as a panel.
+  xcb_window_t ownPanel() {
+    const xcb_window_t w = xcb_generate_id(conn->raw());
+    const std::uint32_t values[] = {1};
+    xcb_create_window(conn->raw(), XCB_COPY_FROM_PARENT, w, conn->root(), 0, 0, 1280, 800, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      values);
+    xcb_map_window(conn->raw(), w);
+    conn->await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(conn->raw()).sequence);
+    return w;
+  }
+
+  std::unique_ptr<X11WindowServer> server;
+  std::vector<RawWindowRecord> records;
+};
+
+TEST_F(X11WindowServerTest, ListsClientsFrontToBackWithOwnPanelsAndFollowsRestacking) {
+  auto a = window({"--title", "A"});
+  auto b = window({"--title", "B"});
+  const xcb_window_t panel = ownPanel();
+  EXPECT_THAT(numbers(), ElementsAre(panel, b.window, a.window));
+
+  ASSERT_EQ(tool({"xdotool", "windowraise", std::to_string(a.window)}), 0);
+  EXPECT_TRUE(runUntil([&] { return numbers().at(1) == a.window; }))
+      << ::testing::PrintToString(numbers());
+
+  const auto* own = record(panel);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(RawFields::integer<ProcessID>(own->ownerPID), getpid());
+  EXPECT_EQ(RawFields::integer<int>(own->layer), 0);
+}
+
+TEST_F(X11WindowServerTest, RecordFieldsComeFromTheClientWindow) {
+  auto utf8 = window({"--title", "Grüße ✓", "--geometry", "500x300+10+10", "--pid", "4242"});
+  auto latin1 = window({"--latin1-title", "\xe9t\xe9", "--no-pid"});
+  auto faint = window({"--title", "faint", "--opacity", "0.5"});
+
+  const auto* r = record(utf8.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RawFields::text(r->name), "Grüße ✓");
+  // The connection's own process wins over what the window claims.
+  EXPECT_EQ(RawFields::integer<ProcessID>(r->ownerPID), utf8.pid());
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(r->alpha));
+  ASSERT_TRUE(r->bounds);
+  // The frame: at least the client's size, decorations added.
+  EXPECT_GE(RawFields::number(r->bounds->width).value_or(0), 500);
+  EXPECT_GT(RawFields::number(r->bounds->height).value_or(0), 300);
+
+  r = record(latin1.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RawFields::text(r->name), "été");
+  EXPECT_EQ(RawFields::integer<ProcessID>(r->ownerPID), latin1.pid());
+
+  r = record(faint.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_NEAR(RawFields::number(r->alpha).value_or(-1), 0.5, 1e-6);
+}
+
+TEST_F(X11WindowServerTest, LayersFollowKindAndStateAndTheDesktopIsLeftOut) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> layer;  // none: not listed
+  };
+  const std::vector<Case> cases = {
+      {{"--type", "normal"}, 0},
+      {{"--state", "above"}, kFloatingLayer},
+      {{"--state", "below"}, -1},
+      {{"--type", "dock", "--geometry", "1280x30+0+0"}, kDockLayer},
+      {{"--type", "notification"}, kNotificationLayer},
+      {{"--type", "desktop", "--geometry", "1280x800+0+0"}, std::nullopt},
+  };
+  std::vector<testing::TestWindow> windows;
+  for (const auto& c : cases) windows.push_back(window(c.args));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(::testing::PrintToString(cases[i].args));
+    const auto* r = record(windows[i].window);
+    if (!cases[i].layer) {
+      EXPECT_EQ(r, nullptr);
+      continue;
+    }
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(RawFields::integer<int>(r->layer), cases[i].layer);
+  }
+}
+
+TEST_F(X11WindowServerTest, MinimisedWindowsLeaveTheListButNotTheFullRead) {
+  auto w = window({"--title", "small"});
+  ASSERT_EQ(tool({"xdotool", "windowminimize", std::to_string(w.window)}), 0);
+  EXPECT_TRUE(runUntil([&] { return record(w.window) == nullptr; }));
+  const auto all = server->windows();
+  ASSERT_TRUE(all);
+  const auto it = std::ranges::find(*all, xcb_window_t{w.window}, &X11Window::number);
+  ASSERT_NE(it, all->end());
+  EXPECT_TRUE(it->managed);
+  EXPECT_FALSE(it->onScreen());
+}
+
+TEST_F(X11WindowServerTest, AWindowThatVanishesDuringTheReadIsSkipped) {
+  auto stays = window({"--title", "stays"});
+  auto goes = window({"--title", "goes"});
+  numbers();  // the frame-to-client cache holds both now
+  server->setAfterTreeReadForTesting([&] {
+    xcb_destroy_window(conn->raw(), goes.window);
+    conn->await<xcb_get_input_focus_reply_t>(xcb_get_input_focus(conn->raw()).sequence);
+  });
+  const auto list = numbers();
+  server->setAfterTreeReadForTesting(nullptr);
+  EXPECT_THAT(list, ::testing::Contains(WindowNumber{stays.window}));
+  EXPECT_THAT(list, ::testing::Not(::testing::Contains(WindowNumber{goes.window})));
+}
+
+class X11WindowServerWithoutXResTest : public X11WindowServerTest {
+ protected:
+  void SetUp() override { start({.serverArgs = {"-extension", "X-Resource"}}); }
+};
+
+TEST_F(X11WindowServerWithoutXResTest, TheOwnerFallsBackToTheWindowsClaim) {
+  auto claims = window({"--pid", "4242"});
+  auto silent = window({"--no-pid"});
+  const auto* r = record(claims.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RawFields::integer<ProcessID>(r->ownerPID), 4242);
+  r = record(silent.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(r->ownerPID));
+}
+
+class X11ScreensTest : public X11WindowServerTest {
+ protected:
+  void SetUp() override { start({.screen = "2560x1024x24"}); }
+};
+
+TEST_F(X11ScreensTest, TwoMonitorsArePrimaryFirstInScreenSpaceAndAnnounced) {
+  int changes = 0;
+  server->onScreensChanged([&] { ++changes; });
+  ASSERT_EQ(server->screens().size(), 1u);
+  // A tall primary monitor on the right, a short one on the left whose top
+  // lines up with the primary's.
+  ASSERT_EQ(tool({"xrandr", "--setmonitor", "right", "1280/300x1024/200+1280+0", "screen"}), 0);
+  ASSERT_EQ(tool({"xrandr", "--setmonitor", "left", "1280/300x800/200+0+0", "none"}), 0);
+  ASSERT_EQ(tool({"xrandr", "--output", "screen", "--primary"}), 0);
+  EXPECT_TRUE(runUntil([&] { return server->screens().size() == 2; }));
+  EXPECT_GE(changes, 1);
+  const auto screens = server->screens();
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
+  // Left of the primary; its bottom edge is 224 above the primary's.
+  EXPECT_EQ(screens[1].frame, (Rect{-1280, 224, 1280, 800}));
+  EXPECT_EQ(server->primaryMonitor(), (Rect{1280, 0, 1280, 1024}));
+}
+
+}  // namespace
+}  // namespace nimbra::x11
