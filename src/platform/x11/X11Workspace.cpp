@@ -1,0 +1,359 @@
+#include "platform/x11/X11Workspace.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/res.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "BuildSettings.h"
+#include "platform/x11/PropertyReads.h"
+
+extern char** environ;
+
+namespace nimbra::x11 {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr Duration kStackingDebounce = 30ms;
+constexpr std::size_t kRememberedTerminations = 256;
+constexpr std::uint32_t kActivationFromPager = 2;
+
+bool processExists(ProcessID pid) {
+  std::error_code error;
+  return pid > 0 && std::filesystem::exists("/proc/" + std::to_string(pid), error);
+}
+
+}  // namespace
+
+bool isOpenableURL(const std::string& url) {
+  for (const unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7f) return false;
+  }
+  std::string lower;
+  for (const char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(c));
+  for (const char* scheme : {"http://", "https://", "file://", "mailto:"}) {
+    if (lower.starts_with(scheme) && url.size() > std::string_view(scheme).size()) return true;
+  }
+  return false;
+}
+
+X11Workspace::X11Workspace(X11Connection& conn, X11WindowServer& windows, MainLoop& loop,
+                           DesktopApplications applications)
+    : conn_(conn),
+      windows_(windows),
+      loop_(loop),
+      applications_(std::move(applications)),
+      self_(std::make_shared<X11Workspace*>(this)) {
+  conn_.internAtoms({"_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+                     "WM_CLASS", "_GTK_APPLICATION_ID", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE"});
+  conn_.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+  subscriptions_.push_back(conn_.onEvent(XCB_PROPERTY_NOTIFY, [this](const auto& e) {
+    const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+    if (p.window != conn_.root()) return;
+    if (p.atom == conn_.atom("_NET_CLIENT_LIST")) refreshApplications();
+    if (p.atom == conn_.atom("_NET_ACTIVE_WINDOW")) noteActive();
+    if (p.atom == conn_.atom("_NET_CLIENT_LIST_STACKING")) stackingMoved();
+  }));
+  // The three notifications share the layout of their first fields: the
+  // window that was told comes right after the sequence number.
+  for (int type : {XCB_CONFIGURE_NOTIFY, XCB_MAP_NOTIFY, XCB_UNMAP_NOTIFY}) {
+    subscriptions_.push_back(conn_.onEvent(static_cast<std::uint8_t>(type), [this](const auto& e) {
+      if (reinterpret_cast<const xcb_map_notify_event_t&>(e).event == conn_.root()) stackingMoved();
+    }));
+  }
+  windows_.onScreensChanged([this] { announce(WorkspaceEvent::screensChanged); });
+  if (auto apps = readApplications()) {
+    for (const auto& a : *apps) listed_.push_back(a.app.pid);
+  }
+  if (auto active = activeWindow()) active_ = ownerOf(*active);
+}
+
+X11Workspace::~X11Workspace() {
+  windows_.onScreensChanged(nullptr);
+  self_.reset();
+}
+
+std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::readApplications() {
+  auto* c = conn_.raw();
+  auto list = conn_.await<xcb_get_property_reply_t>(
+      xcb_get_property(c, 0, conn_.root(), conn_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096)
+          .sequence);
+  if (!list) return std::nullopt;
+  const auto clients = PropertyReads::cardinals(**list);
+  struct Asks {
+    xcb_window_t window;
+    xcb_get_property_cookie_t pid, wmClass, gtkId, type;
+  };
+  std::vector<Asks> asks;
+  std::vector<xcb_res_client_id_spec_t> specs;
+  for (const auto w : clients) {
+    auto get = [&](const char* name, std::uint32_t longs) {
+      return xcb_get_property(c, 0, w, conn_.atom(name), XCB_ATOM_ANY, 0, longs);
+    };
+    asks.push_back({w, get("_NET_WM_PID", 1), get("WM_CLASS", 256), get("_GTK_APPLICATION_ID", 256),
+                    get("_NET_WM_WINDOW_TYPE", 32)});
+    specs.push_back({w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID});
+  }
+  const std::uint32_t idMask = xcb_get_setup(c)->resource_id_mask;
+  std::map<std::uint32_t, ProcessID> pids;
+  if (!specs.empty()) {
+    auto ids = conn_.await<xcb_res_query_client_ids_reply_t>(
+        xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data())
+            .sequence);
+    if (ids) pids = PropertyReads::clientPids(**ids, idMask);
+  }
+  std::vector<AppRecord> apps;
+  for (auto& a : asks) {
+    auto pidReply = conn_.await<xcb_get_property_reply_t>(a.pid.sequence);
+    auto classReply = conn_.await<xcb_get_property_reply_t>(a.wmClass.sequence);
+    auto gtkReply = conn_.await<xcb_get_property_reply_t>(a.gtkId.sequence);
+    auto typeReply = conn_.await<xcb_get_property_reply_t>(a.type.sequence);
+    std::optional<ProcessID> pid;
+    if (auto p = pids.find(a.window & ~idMask); p != pids.end())
+      pid = p->second;
+    else if (pidReply) {
+      if (auto v = PropertyReads::cardinal(**pidReply); v && *v > 0 && *v <= 0x7fffffffu) {
+        pid = static_cast<ProcessID>(*v);
+      }
+    }
+    if (!pid) continue;
+    const auto types =
+        typeReply ? PropertyReads::cardinals(**typeReply) : std::vector<std::uint32_t>{};
+    const bool normal =
+        types.empty() ||
+        std::ranges::find(types, conn_.atom("_NET_WM_WINDOW_TYPE_NORMAL")) != types.end() ||
+        std::ranges::find(types, conn_.atom("_NET_WM_WINDOW_TYPE_DIALOG")) != types.end();
+    auto it = std::ranges::find(apps, *pid, [](const AppRecord& r) { return r.app.pid; });
+    if (it == apps.end()) {
+      std::optional<std::string> gtkId;
+      if (gtkReply) gtkId = PropertyReads::bytes(**gtkReply);
+      std::optional<WmClass> wmClass;
+      if (classReply) {
+        if (auto text = PropertyReads::bytes(**classReply)) wmClass = parseWmClass(*text);
+      }
+      const auto identity = applications_.identify(gtkId, wmClass);
+      RunningApp app{*pid, identity.identifier, identity.name, ActivationPolicy::accessory,
+                     !processExists(*pid)};
+      apps.push_back(AppRecord{app, {}});
+      it = std::prev(apps.end());
+    }
+    it->windows.push_back(a.window);
+    if (normal) it->app.policy = ActivationPolicy::regular;
+  }
+  return apps;
+}
+
+void X11Workspace::remember(RunningApp app) {
+  app.terminated = true;
+  std::erase_if(gone_, [&](const RunningApp& a) { return a.pid == app.pid; });
+  gone_.push_front(std::move(app));
+  if (gone_.size() > kRememberedTerminations) gone_.pop_back();
+}
+
+void X11Workspace::refreshApplications() {
+  auto apps = readApplications();
+  if (!apps) return;
+  std::vector<ProcessID> now;
+  for (const auto& a : *apps) now.push_back(a.app.pid);
+  bool launched = false;
+  bool terminated = false;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto pid : now) {
+      if (std::ranges::find(listed_, pid) == listed_.end()) {
+        launched = true;
+        std::erase_if(gone_, [&](const RunningApp& a) { return a.pid == pid; });
+      }
+    }
+    for (const auto pid : listed_) {
+      if (std::ranges::find(now, pid) != now.end()) continue;
+      terminated = true;
+      // What it was called is no longer readable: its windows are gone.
+      remember(RunningApp{pid, std::nullopt, std::nullopt, ActivationPolicy::regular, true});
+    }
+    listed_ = now;
+  }
+  if (launched) announce(WorkspaceEvent::applicationLaunched);
+  if (terminated) announce(WorkspaceEvent::applicationTerminated);
+}
+
+void X11Workspace::noteActive() {
+  std::optional<ProcessID> owner;
+  if (auto w = activeWindow()) owner = ownerOf(*w);
+  {
+    std::lock_guard lock(mutex_);
+    if (owner == active_) return;
+    active_ = owner;
+  }
+  if (owner) announce(WorkspaceEvent::applicationActivated);
+}
+
+void X11Workspace::stackingMoved() {
+  if (stackingDebounce_.active()) return;
+  std::weak_ptr<X11Workspace*> alive = self_;
+  stackingDebounce_ = loop_.schedule(kStackingDebounce, [alive] {
+    auto self = alive.lock();
+    if (!self) return;
+    (*self)->stackingDebounce_ = TaskHandle{};
+    (*self)->announce(WorkspaceEvent::stackingChanged);
+  });
+}
+
+std::optional<xcb_window_t> X11Workspace::activeWindow(Duration timeout) {
+  auto reply = conn_.await<xcb_get_property_reply_t>(
+      xcb_get_property(conn_.raw(), 0, conn_.root(), conn_.atom("_NET_ACTIVE_WINDOW"),
+                       XCB_ATOM_WINDOW, 0, 1)
+          .sequence,
+      timeout);
+  if (!reply) return std::nullopt;
+  auto w = PropertyReads::cardinal(**reply);
+  if (!w || *w == XCB_NONE) return std::nullopt;
+  return *w;
+}
+
+std::optional<ProcessID> X11Workspace::ownerOf(xcb_window_t window, Duration timeout) {
+  auto* c = conn_.raw();
+  const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+  auto ids = xcb_res_query_client_ids(c, 1, &spec);
+  auto claim = xcb_get_property(c, 0, window, conn_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
+  auto idsReply = conn_.await<xcb_res_query_client_ids_reply_t>(ids.sequence, timeout);
+  auto claimReply = conn_.await<xcb_get_property_reply_t>(claim.sequence, timeout);
+  const std::uint32_t idMask = xcb_get_setup(c)->resource_id_mask;
+  if (idsReply) {
+    const auto pids = PropertyReads::clientPids(**idsReply, idMask);
+    if (auto it = pids.find(window & ~idMask); it != pids.end()) return it->second;
+  }
+  if (!claimReply) return std::nullopt;
+  auto v = PropertyReads::cardinal(**claimReply);
+  if (!v || *v == 0 || *v > 0x7fffffffu) return std::nullopt;
+  return static_cast<ProcessID>(*v);
+}
+
+std::optional<RunningApp> X11Workspace::frontmostApplication() {
+  auto w = activeWindow();
+  if (!w) return std::nullopt;
+  auto owner = ownerOf(*w);
+  if (!owner) return std::nullopt;
+  return application(*owner);
+}
+
+std::vector<RunningApp> X11Workspace::runningApplications() {
+  auto apps = readApplications();
+  std::vector<RunningApp> out;
+  if (!apps) return out;
+  for (auto& a : *apps) out.push_back(std::move(a.app));
+  return out;
+}
+
+std::optional<RunningApp> X11Workspace::application(ProcessID pid) {
+  if (auto apps = readApplications()) {
+    for (auto& a : *apps) {
+      if (a.app.pid == pid) return std::move(a.app);
+    }
+  }
+  if (pid == ownProcessID()) {
+    return RunningApp{pid, build::identifier, std::nullopt, ActivationPolicy::accessory, false};
+  }
+  std::lock_guard lock(mutex_);
+  for (const auto& a : gone_) {
+    if (a.pid == pid) return a;
+  }
+  return std::nullopt;
+}
+
+bool X11Workspace::activateWindow(xcb_window_t window) {
+  if (window == XCB_NONE || conn_.isLost()) return false;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = conn_.atom("_NET_ACTIVE_WINDOW");
+  event.data.data32[0] = kActivationFromPager;
+  event.data.data32[1] = conn_.lastEventTime();
+  xcb_send_event(conn_.raw(), 0, conn_.root(),
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(conn_.raw());
+  return true;
+}
+
+bool X11Workspace::activate(ProcessID pid, std::optional<WindowNumber> window) {
+  if (window) {
+    if (*window <= 0 || *window > 0xffffffffLL) return false;
+    return activateWindow(static_cast<xcb_window_t>(*window));
+  }
+  auto all = windows_.windows();
+  if (!all) return false;
+  const X11Window* best = nullptr;
+  for (const auto& w : *all) {
+    if (!w.managed || w.pid != pid || w.kind != WindowKind::normal) continue;
+    if (!best || (w.viewable && !best->viewable)) best = &w;
+    if (best->viewable) break;
+  }
+  return best && activateWindow(best->number);
+}
+
+ProcessID X11Workspace::ownProcessID() { return getpid(); }
+
+std::optional<std::string> X11Workspace::ownBundleIdentifier() { return build::identifier; }
+
+Connection X11Workspace::subscribe(WorkspaceEvent event, std::function<void()> callback) {
+  std::lock_guard lock(mutex_);
+  const int id = nextSubscriber_++;
+  subscribers_.emplace(
+      id, std::pair{event, std::make_shared<std::function<void()>>(std::move(callback))});
+  std::weak_ptr<X11Workspace*> alive = self_;
+  return Connection([alive, id] {
+    if (auto self = alive.lock()) {
+      std::lock_guard lock((*self)->mutex_);
+      (*self)->subscribers_.erase(id);
+    }
+  });
+}
+
+void X11Workspace::announce(WorkspaceEvent event) {
+  std::weak_ptr<X11Workspace*> alive = self_;
+  loop_.post([alive, event] {
+    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> calls;
+    if (auto self = alive.lock()) {
+      std::lock_guard lock((*self)->mutex_);
+      for (const auto& [id, entry] : (*self)->subscribers_) {
+        if (entry.first == event) calls.emplace_back(id, entry.second);
+      }
+    }
+    for (const auto& [id, callback] : calls) {
+      // A callback may end the workspace or another subscription; no strong
+      // reference is held while one runs.
+      {
+        auto self = alive.lock();
+        if (!self) return;
+        std::lock_guard lock((*self)->mutex_);
+        if (!(*self)->subscribers_.contains(id)) continue;
+      }
+      (*callback)();
+    }
+  });
+}
+
+bool X11Workspace::openURL(const std::string& url) {
+  if (!isOpenableURL(url)) return false;
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  return true;
+}
+
+void X11Workspace::beep() {
+  xcb_bell(conn_.raw(), 0);
+  xcb_flush(conn_.raw());
+}
+
+}  // namespace nimbra::x11
