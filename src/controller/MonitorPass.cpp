@@ -51,6 +51,7 @@ void NimbraController::capabilitiesChanged() {
 
 void NimbraController::refresh() {
   const Batch batch(*this);
+  ++passCount_;
   if (!isEnabled_) {
     renderer_->hide();
     compatibilityRenderer_->hide();

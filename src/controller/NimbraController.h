@@ -177,6 +177,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   // --- Bookkeeping, readable for diagnostics and tests
   BackdropConfiguration backdropConfig() const;
   std::uint64_t sampleGeneration() const { return sampleGeneration_; }
+  // Monitor passes run so far (a pass announces only what changed, so it is
+  // counted here).
+  std::uint64_t passCount() const { return passCount_; }
   bool geometryInFlight() const { return geometryInFlight_; }
   int missingWindowSamples() const { return missingWindowSamples_; }
   bool pinnedWindowUnavailable() const { return pinnedWindowUnavailable_; }
@@ -256,6 +259,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   bool geometryInFlight_ = false;
   TimePoint lastStationaryUpdate_ = kDistantPast;
   std::uint64_t sampleGeneration_ = 0;
+  std::uint64_t passCount_ = 0;
   bool isApplyingPreset_ = false;
   bool presetCustomized_ = false;
   std::optional<TimePoint> sessionDeadline_;

@@ -52,7 +52,7 @@ constexpr std::string_view message(NimbraBackdropStatus status) {
     case NimbraBackdropStatus::unverified:
       return "Cannot verify window order \u2014 use Compatibility mode";
     case NimbraBackdropStatus::orderingUnavailable:
-      return "macOS blocked background positioning \u2014 try Compatibility mode";
+      return "The window manager blocked background positioning \u2014 try Compatibility mode";
     case NimbraBackdropStatus::compatibility:
       return "Compatibility mode: live window cutout";
     case NimbraBackdropStatus::needsAccessibility:

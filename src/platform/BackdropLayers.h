@@ -2,16 +2,10 @@
 
 #include <optional>
 
+#include "model/AppearanceName.h"
 #include "model/RgbColor.h"
 
 namespace nimbra {
-
-// The appearance a view is drawn in. "No appearance" follows the system.
-enum class AppearanceName { aqua, darkAqua };
-
-inline const char* appearanceNameText(AppearanceName a) {
-  return a == AppearanceName::darkAqua ? "NSAppearanceNameDarkAqua" : "NSAppearanceNameAqua";
-}
 
 // What a panel shows beneath its layers: the live desktop behind it, or a
 // blurred still picture of its screen taken just before the panel is shown

@@ -13,7 +13,7 @@ struct LanguageRow {
 };
 
 constexpr std::array<LanguageRow, 12> kRows{{
-    {NimbraLanguage::automatic, "auto", "Automatic (macOS)"},
+    {NimbraLanguage::automatic, "auto", "Automatic (System)"},
     {NimbraLanguage::english, "en", "English"},
     {NimbraLanguage::chinese, "zh-Hans", "简体中文"},
     {NimbraLanguage::hindi, "hi", "हिन्दी"},

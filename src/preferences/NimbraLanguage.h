@@ -39,7 +39,7 @@ enum class TextDirection { leftToRight, rightToLeft };
 std::string_view languageCode(NimbraLanguage language);
 
 // The language's own name, shown as data and never translated. For automatic
-// this is the English key "Automatic (macOS)", which callers do translate.
+// this is the English key "Automatic (System)", which callers do translate.
 std::string_view nativeName(NimbraLanguage language);
 
 // Exact, case-sensitive: "en" is english, "EN" and "en-GB" are nothing.

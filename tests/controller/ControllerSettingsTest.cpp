@@ -123,7 +123,7 @@ TEST_F(ControllerFixture, MissingLegacyDomainSkipsTheMigration) {
 }
 
 TEST_F(ControllerFixture, StyleChangesPersistAndMarkThePresetCustomised) {
-  store->put("isEnabled", false);  // each refresh then announces "paused" once
+  store->put("isEnabled", false);
   make();
   controller->setDimOpacity(0.5);
   EXPECT_TRUE(controller->presetCustomized());
@@ -132,8 +132,8 @@ TEST_F(ControllerFixture, StyleChangesPersistAndMarkThePresetCustomised) {
   controller->setDimOpacity(0.5);
   EXPECT_EQ(store->writes("dimOpacity"), 2) << "an equal value is written again";
   EXPECT_EQ(store->writes("presetCustomized"), 1);
-  EXPECT_EQ(count(ControllerProperty::dimOpacity), 2);
-  EXPECT_EQ(count(ControllerProperty::backdropStatus), 2) << "one pass per assignment";
+  EXPECT_EQ(count(ControllerProperty::dimOpacity), 1) << "an equal value is not announced again";
+  EXPECT_EQ(controller->passCount(), 2u) << "one pass per assignment";
 
   controller->setTintHex("#abcdef");
   EXPECT_EQ(store->textValue("tintHex"), "#abcdef") << "stored exactly as assigned";
@@ -148,7 +148,7 @@ TEST_F(ControllerFixture, NonStyleSettingsLeaveThePresetAlone) {
   EXPECT_FALSE(controller->presetCustomized());
   EXPECT_EQ(store->textValue("trackingMode"), "Smooth");
   EXPECT_EQ(store->textListValue("ignoredApps"), (StringList{"x"}));
-  EXPECT_EQ(count(ControllerProperty::backdropStatus), 3);
+  EXPECT_EQ(controller->passCount(), 3u);
 }
 
 TEST_F(ControllerFixture, CompatibilityModeHidesBothRenderersAndStalesReads) {

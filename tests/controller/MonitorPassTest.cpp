@@ -6,14 +6,14 @@ namespace {
 using Status = NimbraBackdropStatus;
 
 TEST_F(ControllerFixture, StartRunsOnceAndPrintsTwoLines) {
-  store->put("isEnabled", false);  // each pass announces "paused" once
+  store->put("isEnabled", false);
   sim.loginItems.setStatus(LoginItemStatus::enabled);
   make();
   controller->start();
   EXPECT_TRUE(controller->launchAtLogin());
-  const int passes = count(ControllerProperty::backdropStatus);
+  const auto passes = controller->passCount();
   controller->start();
-  EXPECT_EQ(count(ControllerProperty::backdropStatus), passes + 1) << "a second start only refreshes";
+  EXPECT_EQ(controller->passCount(), passes + 1) << "a second start only refreshes";
   sim.settle();
   EXPECT_EQ(printed, (std::vector<std::string>{
                          "[NIMBRA] Starting v0.4.8 \u2013 Expanded Tints",
@@ -164,21 +164,21 @@ TEST_F(ControllerFixture, MissingWindowIsToleratedForEighteenPasses) {
 }
 
 TEST_F(ControllerFixture, StationaryTicksRefreshEveryFourteenHundredthsAtMost) {
-  store->put("isEnabled", false);  // each pass announces "paused" once
+  store->put("isEnabled", false);
   makeAndStart();
-  const int before = count(ControllerProperty::backdropStatus);
+  const auto before = controller->passCount();
   sim.loop.advanceSeconds(1.0);
-  const int passes = count(ControllerProperty::backdropStatus) - before;
+  const auto passes = controller->passCount() - before;
   // 30 ticks a second, one pass per 0.14 s: the first tick, then every fifth.
-  EXPECT_EQ(passes, 6);
+  EXPECT_EQ(passes, 6u);
 }
 
 TEST_F(ControllerFixture, CompatibilityModeRefreshesOnEveryTick) {
   store->put("compatibilityMode", true);
   makeAndStart();
-  const int before = count(ControllerProperty::backdropStatus);
+  const auto before = controller->passCount();
   sim.loop.advanceSeconds(1.0);
-  EXPECT_EQ(count(ControllerProperty::backdropStatus) - before, 30);
+  EXPECT_EQ(controller->passCount() - before, 30u);
 }
 
 TEST_F(ControllerFixture, IgnoredAppsAreNeverLockedAutomatically) {

@@ -11,9 +11,9 @@ TEST_F(ControllerFixture, PresetSetsItsRowWithOnePass) {
   make();
   controller->setDimOpacity(0.9);
   ASSERT_TRUE(controller->presetCustomized());
-  const int passes = count(ControllerProperty::backdropStatus);
+  const auto passes = controller->passCount();
   controller->applyPreset(NimbraPreset::calm);
-  EXPECT_EQ(count(ControllerProperty::backdropStatus) - passes, 1);
+  EXPECT_EQ(controller->passCount() - passes, 1u);
   EXPECT_EQ(controller->backdropMode(), BackdropMode::frost);
   EXPECT_EQ(controller->frostStrength(), 0.66);
   EXPECT_EQ(controller->glassDepth(), GlassDepth::frosted);
@@ -65,7 +65,7 @@ TEST_F(ControllerFixture, ApplySettingsRaisesTheLockedWindowEvenRightAfterAResto
   sim.loop.advanceSeconds(0.1);
   controller->applySettings();
   EXPECT_EQ(desktop.activations().size(), before + 1);
-  EXPECT_EQ(controller->applyFeedback(), "Settings saved \u2014 focus stays locked on Editor.");
+  EXPECT_EQ(controller->applyFeedback(), (LocalizedText{NimbraController::kLockedFeedback, "Editor"}));
   sim.settle();
   EXPECT_FALSE(sim.accessibility.raised().empty());
 }
@@ -73,9 +73,9 @@ TEST_F(ControllerFixture, ApplySettingsRaisesTheLockedWindowEvenRightAfterAResto
 TEST_F(ControllerFixture, ApplySettingsWithoutALock) {
   desktop.setFrontmost(std::nullopt);
   make();
-  EXPECT_EQ(controller->applyFeedback(), "Changes are saved automatically.");
+  EXPECT_EQ(controller->applyFeedback(), (LocalizedText{NimbraController::kInitialFeedback, std::nullopt}));
   controller->applySettings();
-  EXPECT_EQ(controller->applyFeedback(), "Settings saved. Select another app window to preview.");
+  EXPECT_EQ(controller->applyFeedback(), (LocalizedText{NimbraController::kUnlockedFeedback, std::nullopt}));
 }
 
 TEST_F(ControllerFixture, RestorationThrottleIsStrictlyMoreThanFiftyFiveHundredths) {
@@ -278,10 +278,10 @@ TEST_F(ControllerFixture, LaunchAtLoginShowsTheSystemsStateAndWords) {
 TEST_F(ControllerFixture, PermissionPromptAndSettingsLink) {
   store->put("isEnabled", false);  // each pass announces "paused" once
   makeAndStart();
-  const int passes = count(ControllerProperty::backdropStatus);
+  const auto passes = controller->passCount();
   controller->askForAccessibility();
   EXPECT_FALSE(controller->hasAccessibility()) << "the user answers the prompt later";
-  EXPECT_EQ(count(ControllerProperty::backdropStatus), passes + 1);
+  EXPECT_EQ(controller->passCount(), passes + 1);
   controller->setIsEnabled(true);
 
   sim.accessibility.grantOnRequest(true);

@@ -24,7 +24,7 @@ constexpr StatusRow kStatuses[] = {
     {NimbraBackdropStatus::unverified, "unverified",
      "Cannot verify window order \xE2\x80\x94 use Compatibility mode"},
     {NimbraBackdropStatus::orderingUnavailable, "orderingUnavailable",
-     "macOS blocked background positioning \xE2\x80\x94 try Compatibility mode"},
+     "The window manager blocked background positioning \xE2\x80\x94 try Compatibility mode"},
     {NimbraBackdropStatus::compatibility, "compatibility",
      "Compatibility mode: live window cutout"},
     {NimbraBackdropStatus::needsAccessibility, "needsAccessibility",

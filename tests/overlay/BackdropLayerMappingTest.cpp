@@ -9,8 +9,8 @@
 namespace nimbra {
 namespace {
 
-const StyleContext kLight{"NSAppearanceNameAqua", "Automatic"};
-const StyleContext kDark{"NSAppearanceNameDarkAqua", "Automatic"};
+const StyleContext kLight{AppearanceName::aqua, NimbraAppearanceMode::automatic};
+const StyleContext kDark{AppearanceName::darkAqua, NimbraAppearanceMode::automatic};
 
 BackdropConfiguration config(BackdropMode mode, double tint, double frost,
                              FrostTone tone = FrostTone::automatic,
@@ -103,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
             {false, 0.9, popover, none, false, 0.09, 0.5, true, 0, true, 0}},
         Row{"AutomaticToneUnderAForcedDarkMode",
             config(BackdropMode::frost, 0, 0.5),
-            StyleContext{"NSAppearanceNameAqua", "Dark"},
+            StyleContext{AppearanceName::aqua, NimbraAppearanceMode::dark},
             {false, 0.9, popover, AppearanceName::darkAqua, false, 0.09, 0.5, true, 0, true, 0}},
         Row{"AutomaticToneUnderAForcedLightMode",
             config(BackdropMode::frost, 0, 0.5),
-            StyleContext{"NSAppearanceNameDarkAqua", "Light"},
+            StyleContext{AppearanceName::darkAqua, NimbraAppearanceMode::light},
             {false, 0.9, popover, AppearanceName::aqua, false, 0.97, 0.5, true, 0, true, 0}},
         Row{"ColorShowsTintAndGrain",
             config(BackdropMode::color, 0.5, 0.8),
@@ -163,15 +163,15 @@ TEST(StyleContext, DarkContextAndGlassAppearanceFollowTheInterfaceMode) {
     std::optional<AppearanceName> glass;
   };
   const Case cases[] = {
-      {{"NSAppearanceNameAqua", "Automatic"}, false, std::nullopt},
-      {{"NSAppearanceNameDarkAqua", "Automatic"}, true, std::nullopt},
-      {{"NSAppearanceNameAccessibilityHighContrastDarkAqua", "Automatic"}, true, std::nullopt},
-      {{"NSAppearanceNameDarkAqua", "Light"}, false, AppearanceName::aqua},
-      {{"NSAppearanceNameAqua", "Dark"}, true, AppearanceName::darkAqua},
-      {{"NSAppearanceNameDarkAqua", "dark"}, true, std::nullopt},  // unknown mode: automatic
+      {{AppearanceName::aqua, NimbraAppearanceMode::automatic}, false, std::nullopt},
+      {{AppearanceName::darkAqua, NimbraAppearanceMode::automatic}, true, std::nullopt},
+      {{AppearanceName::darkAqua, NimbraAppearanceMode::light}, false, AppearanceName::aqua},
+      {{AppearanceName::aqua, NimbraAppearanceMode::dark}, true, AppearanceName::darkAqua},
+      {{AppearanceName::darkAqua, NimbraAppearanceMode::dark}, true, AppearanceName::darkAqua},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.context.effectiveAppearanceName + " / " + c.context.interfaceModeRaw);
+    SCOPED_TRACE(std::string(appearanceNameText(c.context.effectiveAppearance)) + " / " +
+                 std::string(appearanceModeIdentifier(c.context.mode)));
     EXPECT_EQ(isDarkContext(c.context), c.dark);
     EXPECT_EQ(glassAppearanceForAutomatic(c.context), c.glass);
   }
@@ -179,9 +179,21 @@ TEST(StyleContext, DarkContextAndGlassAppearanceFollowTheInterfaceMode) {
 
 TEST(StyleContext, SignatureJoinsKeyAppearanceAndMode) {
   const auto c = config(BackdropMode::hybrid, 0.35, 0.5);
-  EXPECT_EQ(styleSignature(c, {"NSAppearanceNameDarkAqua", "Light"}),
+  EXPECT_EQ(styleSignature(c, {AppearanceName::darkAqua, NimbraAppearanceMode::light}),
             c.cacheKey() + ":NSAppearanceNameDarkAqua:Light");
   EXPECT_NE(styleSignature(c, kLight), styleSignature(c, kDark));
+}
+
+TEST(BackdropSourceTest, ADesktopThatCannotDrawSeeThroughGetsTheStillPicture) {
+  const auto c = config(BackdropMode::hybrid, 0.35, 0.5);
+  EXPECT_EQ(backdropLayers(c, kLight).source, BackdropSource::live);
+  EXPECT_EQ(backdropLayers(c, kLight, {true, BlurSupport::none}).source, BackdropSource::live);
+  const auto still = backdropLayers(c, kLight, {false, BlurSupport::none});
+  EXPECT_EQ(still.source, BackdropSource::snapshot);
+  // The layers over the picture stay those of the style.
+  auto live = backdropLayers(c, kLight);
+  live.source = BackdropSource::snapshot;
+  EXPECT_EQ(still, live);
 }
 
 }  // namespace

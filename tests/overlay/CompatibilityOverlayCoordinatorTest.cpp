@@ -40,8 +40,8 @@ class CompatibilityOverlayCoordinatorTest : public ::testing::Test {
 
   sim::SimMainLoop loop;
   sim::SimDesktop desktop{loop};
-  StyleContext look{"NSAppearanceNameAqua", "Automatic"};
-  CompatibilityOverlayCoordinator coordinator{desktop, desktop, [this] { return look; }};
+  StyleContext look{AppearanceName::aqua, NimbraAppearanceMode::automatic};
+  CompatibilityOverlayCoordinator coordinator{desktop, desktop, desktop, [this] { return look; }};
 };
 
 TEST_F(CompatibilityOverlayCoordinatorTest, ShowsFloatingClickThroughPanelsWithHoles) {
@@ -97,7 +97,7 @@ TEST_F(CompatibilityOverlayCoordinatorTest, NoRegionsHideAndTheNextUpdateCutsAga
 
 TEST_F(CompatibilityOverlayCoordinatorTest, OnlyPanelsThatAreNotVisibleAreOrderedFront) {
   UnmappingHost host(desktop);
-  CompatibilityOverlayCoordinator c{desktop, host, [this] { return look; }};
+  CompatibilityOverlayCoordinator c{desktop, host, desktop, [this] { return look; }};
   c.update({kDoc}, style());
   EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 1);
   c.update({kDoc}, style());
@@ -135,7 +135,7 @@ TEST_F(CompatibilityOverlayCoordinatorTest, StyleChangesRestyleWithoutRecutting)
   EXPECT_EQ(total(&sim::SimPanelRecord::styleCount), 2);
   EXPECT_DOUBLE_EQ(panels()[0].style->glass.alpha, 1);
 
-  look.interfaceModeRaw = "Dark";
+  look.mode = NimbraAppearanceMode::dark;
   coordinator.update({kDoc}, style(0.9));
   EXPECT_EQ(total(&sim::SimPanelRecord::styleCount), 3);
   EXPECT_DOUBLE_EQ(panels()[0].style->mist.color.red, 0.09);

@@ -93,5 +93,27 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"FirstAnchorEntryCounts", {anchor(), panelA(), panelB(), anchor()}, S::active}),
     [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
+TEST(PanelsInFront, FloatingPanelsAreCoveredOnlyByAnotherAppsOrdinaryWindow) {
+  const std::vector<WindowNumber> panels = {7, 8};
+  const auto floating = [](WindowNumber n) { return window(n, kOwn, 1920, 1080, 3); };
+  struct Case {
+    const char* name;
+    std::vector<NimbraWindowInfo> list;
+    bool inFront;
+  };
+  const Case cases[] = {
+      {"AboveEverything", {floating(7), floating(8), anchor(), window(5, kBrowser)}, true},
+      {"BelowAnotherAppsWindow", {window(5, kBrowser), floating(7), floating(8), anchor()}, false},
+      {"OneOfThemCovered", {floating(7), anchor(), floating(8)}, false},
+      {"BelowOurOwnWindow", {window(3, kOwn), floating(7), floating(8)}, true},
+      {"BelowADock", {window(4, kBrowser, 1920, 40, 20), floating(7), floating(8)}, true},
+      {"OneMissingFromTheList", {floating(7), anchor()}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(panelsInFront(c.list, kOwn, panels), c.inFront);
+  }
+}
+
 }  // namespace
 }  // namespace nimbra

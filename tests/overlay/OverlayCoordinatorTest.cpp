@@ -67,7 +67,7 @@ class OverlayCoordinatorTest : public ::testing::Test {
   ProcessID browser = desktop.addApp("com.example.browser", "Browser");
   WindowNumber page = desktop.addWindow(browser, "Page", Rect{0, 0, 1200, 900});
   WindowNumber doc = desktop.addWindow(editor, "Doc", Rect{100, 100, 800, 600});
-  StyleContext look{"NSAppearanceNameAqua", "Automatic"};
+  StyleContext look{AppearanceName::aqua, NimbraAppearanceMode::automatic};
   int clicks = 0;
   Statuses statuses;
   OverlayCoordinator coordinator{
@@ -136,11 +136,11 @@ TEST_F(OverlayCoordinatorTest, ChangedStyleRestylesWithoutReordering) {
 
   coordinator.update(doc, style(0.8));
   EXPECT_EQ(totalRestyles(), 2);
-  look.effectiveAppearanceName = "NSAppearanceNameDarkAqua";  // the desktop turns dark
+  look.effectiveAppearance = AppearanceName::darkAqua;  // the desktop turns dark
   coordinator.update(doc, style(0.8));
   EXPECT_EQ(totalRestyles(), 3);
   EXPECT_DOUBLE_EQ(desktop.livePanels()[0].style->mist.color.red, 0.09);
-  look.interfaceModeRaw = "Light";
+  look.mode = NimbraAppearanceMode::light;
   coordinator.update(doc, style(0.8));
   EXPECT_EQ(totalRestyles(), 4);
 
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                 auto&) { config = style(0.7); }},
         BackOffEnder{
             "ChangedAppearance",
-            [](auto&, auto&, auto&, auto&, StyleContext& look) { look.interfaceModeRaw = "Dark"; }},
+            [](auto&, auto&, auto&, auto&, StyleContext& look) { look.mode = NimbraAppearanceMode::dark; }},
         BackOffEnder{"RetryPlacement",
                      [](auto&, OverlayCoordinator& c, auto&, auto&, auto&) { c.retryPlacement(); }},
         BackOffEnder{"RebuildScreens", [](auto&, OverlayCoordinator& c, auto&, auto&,

@@ -12,6 +12,7 @@ namespace nimbra {
 class UnmappingHost final : public PanelHost {
  public:
   explicit UnmappingHost(PanelHost& inner) : inner_(inner) {}
+  PanelCapabilities capabilities() const override { return inner_.capabilities(); }
   std::unique_ptr<Panel> createPanel(const PanelSpec& spec) override {
     auto panel = std::make_unique<Forwarding>(inner_.createPanel(spec));
     last_ = panel.get();

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "BuildSettings.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimServices.h"
 #include "platform/sim/SimMainLoop.h"
 #include "preferences/FakeSettingsStore.h"
 #include "preferences/NimbraAppearancePreferences.h"
@@ -19,11 +19,11 @@ constexpr const char* kSiblingKey = NimbraAppearancePreferences::kSiblingStorage
 class AppearancePreferencesTest : public testing::Test {
  protected:
   std::unique_ptr<NimbraAppearancePreferences> make() {
-    return std::make_unique<NimbraAppearancePreferences>(own_, sibling_, desktop_);
+    return std::make_unique<NimbraAppearancePreferences>(own_, sibling_, system_);
   }
 
   sim::SimMainLoop loop_;
-  sim::SimDesktop desktop_{loop_};
+  sim::SimSystemPreferences system_{loop_};
   std::shared_ptr<test::FakeSettingsStore> own_ = std::make_shared<test::FakeSettingsStore>();
   std::shared_ptr<test::FakeSettingsStore> sibling_ = std::make_shared<test::FakeSettingsStore>();
 };
@@ -89,7 +89,7 @@ TEST_F(AppearancePreferencesTest, OnlyARealChangeWritesAndThenAnnounces) {
 }
 
 TEST_F(AppearancePreferencesTest, MissingDomainsAreSimplyAbsent) {
-  auto prefs = std::make_unique<NimbraAppearancePreferences>(nullptr, nullptr, desktop_);
+  auto prefs = std::make_unique<NimbraAppearancePreferences>(nullptr, nullptr, system_);
   EXPECT_EQ(prefs->mode(), Mode::automatic);
   int announced = 0;
   auto connection = prefs->appearanceChanged.connect([&] { ++announced; });
@@ -98,26 +98,24 @@ TEST_F(AppearancePreferencesTest, MissingDomainsAreSimplyAbsent) {
   EXPECT_EQ(announced, 1);
 }
 
-TEST_F(AppearancePreferencesTest, AppearanceContextCombinesModeAndDesktop) {
+TEST_F(AppearancePreferencesTest, TheDesktopsLookIsReadLiveWhateverTheMode) {
   struct Case {
     Mode mode;
     AppearanceName desktop;
-    const char* raw;
   };
   const Case cases[] = {
-      {Mode::automatic, AppearanceName::aqua, "Automatic"},
-      {Mode::automatic, AppearanceName::darkAqua, "Automatic"},
-      {Mode::light, AppearanceName::darkAqua, "Light"},
-      {Mode::dark, AppearanceName::aqua, "Dark"},
+      {Mode::automatic, AppearanceName::aqua},
+      {Mode::automatic, AppearanceName::darkAqua},
+      {Mode::light, AppearanceName::darkAqua},
+      {Mode::dark, AppearanceName::aqua},
   };
   auto prefs = make();
-  const AppearanceContext& context = *prefs;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.raw + std::string(" on ") + appearanceNameText(c.desktop));
+    SCOPED_TRACE(std::string(appearanceModeIdentifier(c.mode)) + " on " + appearanceNameText(c.desktop));
     prefs->setMode(c.mode);
-    desktop_.setEffectiveAppearance(c.desktop);
-    EXPECT_EQ(context.interfaceModeRaw(), c.raw);
-    EXPECT_EQ(context.effectiveAppearanceName(), appearanceNameText(c.desktop));
+    system_.setEffectiveAppearance(c.desktop);
+    EXPECT_EQ(prefs->mode(), c.mode);
+    EXPECT_EQ(prefs->desktopAppearance(), c.desktop);
   }
 }
 
@@ -135,7 +133,7 @@ TEST_F(AppearancePreferencesTest, OpenReadsTheSiblingDomainAndWritesOnlyOurs) {
   domains.open(build::siblingDomain);
   domains.stores[build::siblingDomain]->put(kSiblingKey, text("Light"));
 
-  auto prefs = NimbraAppearancePreferences::open(domains, desktop_);
+  auto prefs = NimbraAppearancePreferences::open(domains, system_);
   EXPECT_EQ(prefs->mode(), Mode::light);
   prefs->setMode(Mode::dark);
   EXPECT_EQ(domains.stores[build::identifier]->textValue(kOwnKey), "Dark");

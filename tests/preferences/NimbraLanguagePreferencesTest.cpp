@@ -3,7 +3,7 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimServices.h"
 #include "platform/sim/SimMainLoop.h"
 #include "preferences/Environment.h"
 #include "preferences/FakeSettingsStore.h"
@@ -23,12 +23,12 @@ class LanguagePreferencesTest : public testing::Test {
     auto resources =
         findResourcesDirectory(processEnvironment(), std::nullopt, sourceTreeResourcesDirectory());
     EXPECT_TRUE(resources.has_value());
-    return std::make_unique<NimbraLanguagePreferences>(store_, desktop_, loop_,
+    return std::make_unique<NimbraLanguagePreferences>(store_, system_, loop_,
                                                        StringsCatalog(resources, &diagnostics_));
   }
 
   sim::SimMainLoop loop_;
-  sim::SimDesktop desktop_{loop_};
+  sim::SimSystemPreferences system_{loop_};
   std::shared_ptr<test::FakeSettingsStore> store_ = std::make_shared<test::FakeSettingsStore>();
   std::ostringstream diagnostics_;
 };
@@ -82,38 +82,38 @@ TEST_F(LanguagePreferencesTest, WithoutAStoreTheChoiceLastsForTheRun) {
 
 TEST_F(LanguagePreferencesTest, EffectiveCodeLocaleAndDirectionFollowTheSystemWhenAutomatic) {
   auto prefs = make();
-  desktop_.setPreferredLanguages({"ar_SA.UTF-8"});
+  system_.setPreferredLanguages({"ar_SA.UTF-8"});
   EXPECT_EQ(prefs->effectiveCode(), "ar");
   EXPECT_EQ(prefs->direction(), TextDirection::rightToLeft);
   EXPECT_STREQ(prefs->locale().getLanguage(), "ar");
 
-  desktop_.setPreferredLanguages({"zh-Hant-TW"});
+  system_.setPreferredLanguages({"zh-Hant-TW"});
   EXPECT_EQ(prefs->effectiveCode(), "zh-Hans");
   EXPECT_STREQ(prefs->locale().getScript(), "Hans");
   EXPECT_EQ(prefs->direction(), TextDirection::leftToRight);
 
   prefs->setSelection(NimbraLanguage::urdu);
-  desktop_.setPreferredLanguages({"pt-BR"});
+  system_.setPreferredLanguages({"pt-BR"});
   EXPECT_EQ(prefs->effectiveCode(), "ur");
   EXPECT_EQ(prefs->direction(), TextDirection::rightToLeft);
 }
 
 TEST_F(LanguagePreferencesTest, LooksTextsUpInTheShippedTables) {
   auto prefs = make();
-  desktop_.setPreferredLanguages({"pt-BR"});
+  system_.setPreferredLanguages({"pt-BR"});
   prefs->setSelection(NimbraLanguage::danish);
   EXPECT_EQ(prefs->localized("The selected language is applied immediately."),
             "Det valgte sprog anvendes med det samme.");
-  EXPECT_EQ(prefs->formatted("Version %@ · macOS 13+", "0.5.10"), "Version 0.5.10 · macOS 13+");
+  EXPECT_EQ(prefs->formatted("Version %@ · Linux (X11)", "0.5.10"), "Version 0.5.10 · Linux (X11)");
   EXPECT_EQ(prefs->localized("A text nobody translated"), "A text nobody translated");
 
   prefs->setSelection(NimbraLanguage::automatic);
-  desktop_.setPreferredLanguages({"fr-FR", "en"});
-  EXPECT_EQ(prefs->formatted("Follows Mac language automatically · Currently %@",
+  system_.setPreferredLanguages({"fr-FR", "en"});
+  EXPECT_EQ(prefs->formatted("Follows the system language automatically · Currently %@",
                              nativeNameForCode(prefs->effectiveCode())),
-            "Suit automatiquement la langue du Mac · Actuellement Français");
+            "Suit automatiquement la langue du système · Actuellement Français");
 
-  desktop_.setPreferredLanguages({"en-GB"});  // English has no table: keys as written
+  system_.setPreferredLanguages({"en-GB"});  // English has no table: keys as written
   EXPECT_EQ(prefs->localized("Language"), "Language");
   EXPECT_TRUE(diagnostics_.str().empty()) << diagnostics_.str();
 }
@@ -123,13 +123,13 @@ TEST_F(LanguagePreferencesTest, LocaleChangeNotifiesLaterAndOnlyWhenAutomatic) {
   int notifications = 0;
   auto connection = prefs->changed.connect([&] { ++notifications; });
 
-  desktop_.announce(WorkspaceEvent::localeChanged);
+  system_.announce(SystemPreferencesEvent::localeChanged);
   loop_.runPending();
   EXPECT_EQ(notifications, 1);
 
   prefs->setSelection(NimbraLanguage::hindi);
   notifications = 0;
-  desktop_.announce(WorkspaceEvent::localeChanged);
+  system_.announce(SystemPreferencesEvent::localeChanged);
   loop_.runPending();
   EXPECT_EQ(notifications, 0) << "a fixed language does not depend on the system";
 }
@@ -139,9 +139,9 @@ TEST_F(LanguagePreferencesTest, ATaskPostedBeforeTheObjectWentDoesNothing) {
   int notifications = 0;
   auto counter = prefs->changed.connect([&] { ++notifications; });
   // Subscribed after the preferences, so it runs after they posted their task.
-  auto destroyer = desktop_.subscribe(WorkspaceEvent::localeChanged, [&] { prefs.reset(); });
+  auto destroyer = system_.subscribe(SystemPreferencesEvent::localeChanged, [&] { prefs.reset(); });
 
-  desktop_.announce(WorkspaceEvent::localeChanged);
+  system_.announce(SystemPreferencesEvent::localeChanged);
   loop_.runPending();  // runs the posted task with the object gone (sanitizers watch)
 
   EXPECT_EQ(prefs, nullptr);

@@ -23,8 +23,8 @@ TEST_P(TextFormatTest, SubstitutesOnlyTheOneTextArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, TextFormatTest,
-    testing::Values(FormatCase{"Plain", "Version %@ · macOS 13+", "0.5.10",
-                               "Version 0.5.10 · macOS 13+"},
+    testing::Values(FormatCase{"Plain", "Version %@ · Linux (X11)", "0.5.10",
+                               "Version 0.5.10 · Linux (X11)"},
                     FormatCase{"NoPlaceholder", "Applied.", "x", "Applied."},
                     FormatCase{"PercentEscape", "100%% of %@", "you", "100% of you"},
                     FormatCase{"PercentEscapeBeforeAt", "%%@", "x", "%@"},

@@ -78,8 +78,8 @@ TEST_F(AccessibilityReaderTest, ReadsFocusedAndAllWindowsInScreenSpaceWithShortT
   EXPECT_EQ(reader.focusedWindow(editor, kTop), (Rect{100, 430, 800, 600}));
   EXPECT_EQ(reader.windows(editor, kTop),
             (std::vector<Rect>{{100, 430, 800, 600}, {10, 20, 500, 400}}));
-  for (ElementRef e : {SimAccessibility::appElement(editor), SimAccessibility::windowElement(front),
-                       SimAccessibility::windowElement(back)}) {
+  for (ElementRef e : {SimAccessibility::appElement(editor), SimAccessibility::elementOfWindow(front),
+                       SimAccessibility::elementOfWindow(back)}) {
     EXPECT_EQ(ax.timeoutOf(e), seconds(0.25));
   }
 }
@@ -128,7 +128,7 @@ class AccessibilityKindTest : public AccessibilityReaderTest,
 
 TEST_P(AccessibilityKindTest, FocusedFrameNeedsValuesOfTheRightKind) {
   const auto& c = GetParam();
-  ax.script(c.onApp ? SimAccessibility::appElement(editor) : SimAccessibility::windowElement(front),
+  ax.script(c.onApp ? SimAccessibility::appElement(editor) : SimAccessibility::elementOfWindow(front),
             c.attribute, c.result);
   EXPECT_EQ(reader.focusedWindow(editor, kTop).has_value(), c.frameExpected);
 }
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AccessibilityReaderTest, WindowListWithAnItemOfAnotherKindIsUnreadable) {
   ax.script(SimAccessibility::appElement(editor), AXAttribute::windows,
-            AXValue{AXList{AXElement{SimAccessibility::windowElement(front)}, std::nullopt}});
+            AXValue{AXList{AXElement{SimAccessibility::elementOfWindow(front)}, std::nullopt}});
   EXPECT_TRUE(reader.windows(editor, kTop).empty());
   ax.script(SimAccessibility::appElement(editor), AXAttribute::windows, AXValue{true});
   EXPECT_TRUE(reader.windows(editor, kTop).empty());

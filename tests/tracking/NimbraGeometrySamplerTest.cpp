@@ -19,9 +19,10 @@ class NimbraGeometrySamplerTest : public testing::Test {
 
   // Asks for a sample, runs the queue and the main loop, and returns every
   // sample delivered.
-  std::vector<NimbraGeometrySample> sample(bool allAppWindows, std::vector<ProcessID> companions) {
+  std::vector<NimbraGeometrySample> sample(bool allAppWindows, std::vector<ProcessID> companions,
+                                           ElementRef window = 0) {
     std::vector<NimbraGeometrySample> delivered;
-    sampler.read(editor, kTop, allAppWindows, std::move(companions),
+    sampler.read(editor, window, kTop, allAppWindows, std::move(companions),
                  [&](NimbraGeometrySample s) { delivered.push_back(std::move(s)); });
     EXPECT_TRUE(delivered.empty()) << "nothing is read before the queue runs";
     queue().drain();
@@ -54,6 +55,13 @@ TEST_F(NimbraGeometrySamplerTest, FocusedWindowAloneThenCompanions) {
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].focused, frontFrame);
   EXPECT_EQ(samples[0].clearRegions, (std::vector<Rect>{frontFrame, toolsFrame}));
+}
+
+TEST_F(NimbraGeometrySamplerTest, AWindowNamedExactlyStaysSharpRatherThanTheFocusedOne) {
+  const auto samples = sample(false, {}, SimAccessibility::elementOfWindow(back));
+  ASSERT_EQ(samples.size(), 1u);
+  EXPECT_EQ(samples[0].focused, backFrame);
+  EXPECT_EQ(samples[0].clearRegions, (std::vector<Rect>{backFrame}));
 }
 
 TEST_F(NimbraGeometrySamplerTest, AllAppWindowsThenCompanions) {
@@ -94,11 +102,11 @@ TEST_F(NimbraGeometrySamplerTest, WithoutPermissionCompletesOnceWithAnEmptySampl
 
 TEST_F(NimbraGeometrySamplerTest, ResultsArriveInTheOrderAsked) {
   std::vector<int> order;
-  sampler.read(editor, kTop, false, {}, [&](NimbraGeometrySample s) {
+  sampler.read(editor, 0, kTop, false, {}, [&](NimbraGeometrySample s) {
     EXPECT_TRUE(s.focused);
     order.push_back(1);
   });
-  sampler.read(palette, kTop, false, {}, [&](NimbraGeometrySample s) {
+  sampler.read(palette, 0, kTop, false, {}, [&](NimbraGeometrySample s) {
     EXPECT_EQ(s.focused, toolsFrame);
     order.push_back(2);
   });
@@ -112,7 +120,7 @@ TEST_F(NimbraGeometrySamplerTest, QueuedReadOutlivesTheSampler) {
   int calls = 0;
   {
     NimbraGeometrySampler shortLived{ax, loop, queues, "com.brisval.nimbra.short"};
-    shortLived.read(editor, kTop, true, {palette}, [&](NimbraGeometrySample s) {
+    shortLived.read(editor, 0, kTop, true, {palette}, [&](NimbraGeometrySample s) {
       ++calls;
       EXPECT_EQ(s.focused, frontFrame);
     });

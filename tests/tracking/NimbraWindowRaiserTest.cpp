@@ -45,7 +45,7 @@ class NimbraWindowRaiserTest : public testing::Test {
   }
 
   sim::ManualWorkQueue& queue() { return *queues.queue("com.brisval.nimbra.window-raiser"); }
-  static ElementRef el(WindowNumber n) { return SimAccessibility::windowElement(n); }
+  static ElementRef el(WindowNumber n) { return SimAccessibility::elementOfWindow(n); }
 
   sim::SimMainLoop loop;
   sim::SimDesktop desktop{loop};

@@ -107,16 +107,16 @@ TEST_F(SimDesktopTest, TerminatedAppsKeepTheirRecordButLoseTheirWindows) {
   EXPECT_TRUE(desktop.application(editor)->terminated);
   EXPECT_FALSE(desktop.frontmostApplication().has_value());
   EXPECT_EQ(desktop.stackingOrder(), (std::vector<WindowNumber>{page}));
-  EXPECT_FALSE(desktop.activate(editor));
+  EXPECT_FALSE(desktop.activate(editor, std::nullopt));
   EXPECT_EQ(desktop.activations(), (std::vector<ProcessID>{editor}));
 }
 
 TEST_F(SimDesktopTest, AccessibilityReportsFramesInTheTopLeftSpace) {
   SimAccessibility ax(desktop);
-  EXPECT_EQ(ax.attribute(SimAccessibility::windowElement(doc), AXAttribute::position).error(),
+  EXPECT_EQ(ax.attribute(SimAccessibility::elementOfWindow(doc), AXAttribute::position).error(),
             AXError::notTrusted);
   ax.setTrusted(true);
-  auto pos = ax.attribute(SimAccessibility::windowElement(doc), AXAttribute::position);
+  auto pos = ax.attribute(SimAccessibility::elementOfWindow(doc), AXAttribute::position);
   ASSERT_TRUE(pos);
   const auto& geo = std::get<AXGeometryValue>(*pos);
   EXPECT_EQ(geo.type, kAXPointType);
@@ -124,15 +124,15 @@ TEST_F(SimDesktopTest, AccessibilityReportsFramesInTheTopLeftSpace) {
 
   auto focused = ax.attribute(ax.applicationElement(browser), AXAttribute::focusedWindow);
   ASSERT_TRUE(focused);
-  EXPECT_EQ(std::get<AXElement>(*focused).ref, SimAccessibility::windowElement(page));
+  EXPECT_EQ(std::get<AXElement>(*focused).ref, SimAccessibility::elementOfWindow(page));
 
   ax.setUnresponsive(editor, true);
-  EXPECT_EQ(ax.attribute(SimAccessibility::windowElement(doc), AXAttribute::size).error(),
+  EXPECT_EQ(ax.attribute(SimAccessibility::elementOfWindow(doc), AXAttribute::size).error(),
             AXError::timedOut);
-  ax.script(SimAccessibility::windowElement(page), AXAttribute::size, AXValue{std::string("odd")});
-  EXPECT_TRUE(std::holds_alternative<std::string>(*ax.attribute(SimAccessibility::windowElement(page), AXAttribute::size)));
+  ax.script(SimAccessibility::elementOfWindow(page), AXAttribute::size, AXValue{std::string("odd")});
+  EXPECT_TRUE(std::holds_alternative<std::string>(*ax.attribute(SimAccessibility::elementOfWindow(page), AXAttribute::size)));
 
-  EXPECT_TRUE(ax.raise(SimAccessibility::windowElement(doc)));
+  EXPECT_TRUE(ax.raise(SimAccessibility::elementOfWindow(doc)));
   EXPECT_EQ(desktop.stackingOrder().front(), doc);
 }
 

@@ -1,0 +1,156 @@
+// What a real desktop does behind the program's back, and what the program
+// must never do on it, played on the simulated desktop.
+
+#include "controller/ControllerFixture.h"
+
+namespace nimbra::testing {
+namespace {
+
+using Status = NimbraBackdropStatus;
+
+int totalOrders(const sim::SimDesktop& desktop) {
+  int total = 0;
+  for (const auto& p : desktop.livePanels()) total += p.orderCount;
+  return total;
+}
+
+TEST_F(ControllerFixture, ARestackBehindOurBackIsRepairedAtOnceAndDoesNotLoop) {
+  makeAndStart();
+  advance(0.1);
+  ASSERT_EQ(controller->backdropStatus(), Status::active);
+  ASSERT_TRUE(panelsDirectlyBelow(doc));
+
+  // The window manager pushes the panels to the bottom (openbox on alt+Tab).
+  desktop.pushPanelsToBack();
+  ASSERT_FALSE(panelsDirectlyBelow(doc));
+  const int ordersBefore = totalOrders(desktop);
+  sim.loop.runPending();  // the announcement, then the recheck it posts
+  sim.loop.runPending();
+  EXPECT_TRUE(panelsDirectlyBelow(doc)) << "repaired without waiting for a monitor pass";
+  EXPECT_EQ(controller->backdropStatus(), Status::applying);
+  advance(0.08);
+  EXPECT_EQ(controller->backdropStatus(), Status::active);
+
+  // Our own restack is announced like any other; once the order holds, the
+  // recheck leaves it alone.
+  const int ordersAfterRepair = totalOrders(desktop);
+  EXPECT_GT(ordersAfterRepair, ordersBefore);
+  desktop.announce(WorkspaceEvent::stackingChanged);
+  desktop.announce(WorkspaceEvent::stackingChanged);
+  advance(1.0);
+  EXPECT_EQ(totalOrders(desktop), ordersAfterRepair);
+  EXPECT_EQ(controller->backdropStatus(), Status::active);
+}
+
+TEST_F(ControllerFixture, CompatibilityPanelsComeBackToTheFrontOnlyWhenCovered) {
+  sim.accessibility.setTrusted(true);
+  store->put("compatibilityMode", true);
+  makeAndStart();
+  advance(0.1);
+  ASSERT_EQ(controller->backdropStatus(), Status::compatibility);
+  const int orders = totalOrders(desktop);
+  desktop.announce(WorkspaceEvent::stackingChanged);
+  advance(0.01);
+  EXPECT_EQ(totalOrders(desktop), orders) << "panels still in front are left alone";
+}
+
+TEST_F(ControllerFixture, WithoutTranslucencyThePanelsShowAStillPictureAndTheStatusSaysWhy) {
+  desktop.setCapabilities({false, BlurSupport::none});
+  makeAndStart();
+  advance(0.1);
+  ASSERT_FALSE(visiblePanels().empty());
+  for (const auto& p : visiblePanels()) EXPECT_EQ(p.style->source, BackdropSource::snapshot);
+  ASSERT_TRUE(controller->glassNotice());
+
+  // A compositor starts: the panels turn live and the notice goes.
+  desktop.setCapabilities({true, BlurSupport::confirmed});
+  advance(0.05);
+  for (const auto& p : visiblePanels()) EXPECT_EQ(p.style->source, BackdropSource::live);
+  EXPECT_FALSE(controller->glassNotice());
+  EXPECT_EQ(controller->backdropStatus(), Status::active) << "restyled in place, not reordered";
+}
+
+TEST_F(ControllerFixture, TheProgramsOwnWindowIsNeverLockedWhateverItsIdentifier) {
+  // The desktop reports our settings window under another identifier than
+  // the build's own.
+  const WindowNumber settingsWindow = desktop.addWindow(100, "Settings", Rect{300, 300, 700, 500});
+  (void)settingsWindow;
+  desktop.terminate(editor);
+  desktop.setFrontmost(100);
+  make();
+  controller->start();
+  sim.settle();
+  EXPECT_FALSE(controller->pinnedWindow()) << "nothing is locked while our own window is in front";
+  EXPECT_TRUE(controller->runningApps().empty() ||
+              std::none_of(controller->runningApps().begin(), controller->runningApps().end(),
+                           [](const AppChoice& a) { return a.name == "BRISVAL NIMBRA"; }));
+}
+
+TEST_F(ControllerFixture, OfTwoWindowsWithOneTitleTheLockedOneIsRaised) {
+  sim.accessibility.setTrusted(true);
+  sim.accessibility.setNamesWindows(true);
+  // Two terminals with the same title; the user locks the back one.
+  const ProcessID terminal = desktop.addApp("org.example.terminal", "Terminal");
+  const WindowNumber first = desktop.addWindow(terminal, "~", Rect{0, 0, 600, 400});
+  const WindowNumber second = desktop.addWindow(terminal, "~", Rect{50, 50, 600, 400});
+  makeAndStart();
+  auto choices = sim.desktop.stackingOrder();
+  controller->reloadFocusWindows();
+  const auto& offered = controller->availableFocusWindows();
+  auto it = std::find_if(offered.begin(), offered.end(), [&](const auto& c) { return c.id == first; });
+  ASSERT_NE(it, offered.end());
+  controller->selectFocusWindow(*it);
+  sim.settle();
+
+  EXPECT_EQ(desktop.activatedWindows().back(), first) << "activation names the window";
+  const auto order = desktop.stackingOrder();
+  const auto pos = [&](WindowNumber n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+  EXPECT_LT(pos(first), pos(second));
+  EXPECT_EQ(sim.accessibility.raised().back(), sim::SimAccessibility::elementOfWindow(first));
+}
+
+TEST_F(ControllerFixture, ASteadyPassAnnouncesNothing) {
+  makeAndStart();
+  advance(0.2);
+  ASSERT_EQ(controller->backdropStatus(), Status::active);
+  announced.clear();
+  const std::size_t reads = desktop.windowListReads();
+  const auto passes = controller->passCount();
+  controller->refresh();
+  advance(1.0);  // more stationary passes
+  EXPECT_TRUE(announced.empty()) << announced.size() << " properties announced";
+  EXPECT_GE(controller->passCount() - passes, 7u);
+  EXPECT_EQ(desktop.windowListReads() - reads, controller->passCount() - passes)
+      << "one window-list read per steady pass";
+}
+
+TEST_F(ControllerFixture, SwitchingOffAnnouncesOnceEverythingIsInPlace) {
+  makeAndStart();
+  advance(0.1);
+  bool consistent = true;
+  auto check = controller->changed.connect([&](ControllerProperty p) {
+    // Whatever is announced first, the whole step is already done.
+    if (p == ControllerProperty::isEnabled || p == ControllerProperty::pinnedWindow) {
+      consistent = consistent && !controller->isEnabled() && !controller->pinnedWindow() &&
+                   controller->backdropStatus() == Status::paused;
+    }
+  });
+  controller->setIsEnabled(false);
+  EXPECT_TRUE(consistent);
+  EXPECT_EQ(count(ControllerProperty::isEnabled), 1);
+  EXPECT_EQ(count(ControllerProperty::pinnedWindow), 2) << "locked at start, released now";
+}
+
+TEST_F(ControllerFixture, LockingAnnouncesTheCurrentApplicationWithTheWindow) {
+  make();
+  std::optional<std::string> seenApp;
+  auto c = controller->changed.connect([&](ControllerProperty p) {
+    if (p == ControllerProperty::pinnedWindow) seenApp = controller->currentAppName();
+  });
+  controller->start();
+  EXPECT_EQ(seenApp, "Editor") << "the application is stored before the lock is announced";
+  EXPECT_EQ(count(ControllerProperty::currentApp), 1);
+}
+
+}  // namespace
+}  // namespace nimbra::testing
