@@ -2,6 +2,7 @@
 
 #include "platform/x11/ScreenSpace.h"
 #include "platform/x11/WindowProperties.h"
+#include "platform/x11/WindowTable.h"
 
 namespace nimbra::x11 {
 namespace {
@@ -82,6 +83,33 @@ TEST(WindowProperties, Latin1TitlesBecomeUtf8) {
   EXPECT_EQ(latin1ToUtf8(std::string_view("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_DOUBLE_EQ(opacityFraction(0xffffffffu), 1.0);
   EXPECT_DOUBLE_EQ(opacityFraction(0), 0.0);
+}
+
+TEST(WindowTable, OneLinePerRecordWithTheLockVerdict) {
+  auto record = [](double n, double pid, double layer, std::optional<double> alpha, double w,
+                   double h, std::string title) {
+    RawWindowRecord r{n, pid, layer, {}, title, RawBounds{w, h}};
+    if (alpha) r.alpha = *alpha;
+    return r;
+  };
+  const std::vector<RawWindowRecord> records = {
+      record(4194313, 700, 0, std::nullopt, 812, 629, "notes.txt — Editor"),
+      record(2097152, 100, 0, 1.0, 1280, 800, "own panel"),
+      record(6291459, 700, 0, 0.02, 812, 629, "faint"),
+      record(6291460, 700, 3, std::nullopt, 812, 629, "palette"),
+      RawWindowRecord{8388608.0, {}, {}, {}, {}, std::nullopt},
+  };
+  const auto apps = [](ProcessID pid) -> std::optional<RunningApp> {
+    return RunningApp{pid, "org.example.Editor", "Editor", ActivationPolicy::regular, false};
+  };
+  const std::string table = windowTable(records, 100, apps);
+  EXPECT_EQ(table,
+            "WINDOW     PID      LAYER ALPHA SIZE        LOCK TITLE\n"
+            "4194313    700          0     - 812x629     yes  notes.txt — Editor\n"
+            "2097152    100          0  1.00 1280x800    no   own panel\n"
+            "6291459    700          0  0.02 812x629     no   faint\n"
+            "6291460    700          3     - 812x629     no   palette\n"
+            "8388608    -            -     - -           no   -\n");
 }
 
 }  // namespace
