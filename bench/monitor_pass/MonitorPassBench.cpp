@@ -1,7 +1,10 @@
 // Cost of one stationary monitor pass on the simulated desktop, as the number
-// of windows on screen grows. The pass reads the window list several times,
-// so its cost should stay linear in the windows and small in the steady
-// state, where nothing needs ordering.
+// of windows on screen grows, with the program built through its composition
+// root. A pass reads the window list once (each read is a round trip to a
+// real window server), so its cost should stay linear in the windows and
+// small in the steady state, where nothing needs ordering. list_reads
+// prints the reads per pass: 1 for a steady pass, at most 2 for a locking
+// one.
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "controller/NimbraController.h"
+#include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
 
 namespace nimbra {
@@ -23,8 +26,8 @@ constexpr int kApplications = 10;
 // is added last, so it is in front and its application is frontmost.
 struct Desk {
   sim::SimPlatform sim;
-  Platform platform = sim.platform();
-  std::shared_ptr<NimbraController> controller;
+  std::unique_ptr<AppModel> model;
+  NimbraController* controller = nullptr;
   ProcessID frontApp = 0;
   WindowNumber frontWindow = 0;
 
@@ -50,11 +53,12 @@ struct Desk {
     }
     sim.desktop.setFrontmost(frontApp);
 
-    ControllerOptions options = ControllerOptions::defaults();
-    options.printLine = [](const std::string&) {};
-    options.logLine = [](const std::string&) {};
-    controller = NimbraController::create(platform, options);
-    controller->start();
+    AppModelOptions options;
+    options.controller.printLine = [](const std::string&) {};
+    options.controller.logLine = [](const std::string&) {};
+    model = std::make_unique<AppModel>(sim.platform(), std::move(options));
+    controller = &model->controller();
+    model->start();
     sim.settle();
     // Past the ordering check, so the backdrop is verified in place.
     sim.loop.advanceSeconds(0.2);

@@ -5,36 +5,55 @@
 #include <system_error>
 
 #include "app/HeadlessDriver.h"
+#ifdef NIMBRA_HAVE_X11
+#include "app/X11Program.h"
+#endif
 
 namespace {
 
 constexpr const char* kHelp = R"(BRISVAL NIMBRA keeps one window sharp and softens everything behind it.
 
-Usage: brisval-nimbra [--fast] [--duration SECONDS] [--help]
+Usage: brisval-nimbra [--backend x11|sim] [options]
+       brisval-nimbra --list-windows
 
-This build runs on the simulated desktop: it starts the controller, switches
-the backdrop on, brings another application to the front, applies a preset,
-tries compatibility mode, presses the global shortcut, and prints the status
-line at each change. It exits on its own after a few seconds. Nothing on
-your desktop or in your settings is touched.
-
-  --fast               run the demonstration without waiting between steps
-  --duration SECONDS   how long the demonstration lasts (default 5, at most 600)
+  --backend x11        run on the X11 desktop in DISPLAY (the default): the
+                       backdrop below the front window, the shortcut
+                       Control-Alt-Super-F; SIGINT or SIGTERM saves the
+                       settings and ends it (exit 0), a lost X server ends it
+                       with exit 1. Without an X11 session (no DISPLAY, or a
+                       Wayland session) it says so and exits with 2.
+  --backend sim        a demonstration on a simulated desktop instead: it
+                       switches the backdrop on, brings another application
+                       to the front, applies a preset, tries compatibility
+                       mode, presses the shortcut and prints the status line
+                       at each change; your desktop and settings are not
+                       touched
+  --fast               (sim) run the demonstration without waiting between steps
+  --duration SECONDS   (sim) how long the demonstration lasts (default 5, at most 600)
+  --list-windows       print the window list as the program sees it (number,
+                       process, layer, alpha, size, whether it can be locked,
+                       title), for a bug report
   --help               show this text
 )";
 
-std::optional<std::filesystem::path> executableDir() {
+std::filesystem::path executablePath() {
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  return exe.parent_path();
+  return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+int refuse(const std::string& why) {
+  std::cerr << "brisval-nimbra: " << why << " (try --help)\n";
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  nimbra::app::DriverOptions options;
-  options.executableDir = executableDir();
+  nimbra::app::DriverOptions demo;
+  const auto exe = executablePath();
+  if (!exe.empty()) demo.executableDir = exe.parent_path();
+  std::string backend = "x11";
+  bool listWindows = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -42,21 +61,32 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--fast") {
-      options.realTime = false;
+      demo.realTime = false;
+    } else if (arg == "--backend" && i + 1 < argc) {
+      backend = argv[++i];
+      if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
+    } else if (arg == "--list-windows") {
+      listWindows = true;
     } else if (arg == "--duration" && i + 1 < argc) {
       try {
         std::size_t used = 0;
         const double d = std::stod(argv[++i], &used);
         if (used != std::strlen(argv[i]) || !(d > 0 && d <= 600)) throw std::invalid_argument("range");
-        options.duration = d;
+        demo.duration = d;
       } catch (const std::exception&) {
-        std::cerr << "brisval-nimbra: --duration wants a number of seconds between 0 and 600\n";
-        return 2;
+        return refuse("--duration wants a number of seconds between 0 and 600");
       }
     } else {
-      std::cerr << "brisval-nimbra: unknown option '" << arg << "' (try --help)\n";
-      return 2;
+      return refuse("unknown option '" + arg + "'");
     }
   }
-  return nimbra::app::runHeadlessDriver(options, std::cout);
+  if (backend == "sim" && !listWindows) return nimbra::app::runHeadlessDriver(demo, std::cout);
+#ifdef NIMBRA_HAVE_X11
+  const nimbra::app::X11ProgramOptions options{demo.executableDir, exe};
+  if (listWindows) return nimbra::app::listWindows(options, std::cout);
+  return nimbra::app::runX11Program(options, std::cout);
+#else
+  std::cerr << "brisval-nimbra: this build has no X11 backend; try --backend sim\n";
+  return 2;
+#endif
 }

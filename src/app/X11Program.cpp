@@ -1,0 +1,131 @@
+#include "app/X11Program.h"
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include "BuildSettings.h"
+#include "app/DesktopSession.h"
+#include "app/EnvironmentSystemPreferences.h"
+#include "app/UnavailableUpdater.h"
+#include "appmodel/AppModel.h"
+#include "platform/linux/PollMainLoop.h"
+#include "platform/x11/WindowTable.h"
+#include "platform/x11/X11Platform.h"
+#include "preferences/ResourceLocator.h"
+
+namespace nimbra::app {
+
+namespace {
+
+constexpr int kExitLost = 1;
+constexpr int kExitNoDesktop = 2;
+
+// SIGINT and SIGTERM arrive as a readable descriptor on the main loop, so the
+// program stops between two tasks rather than inside one.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    sigprocmask(SIG_BLOCK, &set_, nullptr);
+    fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+  }
+  ~StopSignals() {
+    if (fd_ >= 0) close(fd_);
+    sigprocmask(SIG_UNBLOCK, &set_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  sigset_t set_{};
+  int fd_ = -1;
+};
+
+std::optional<std::string> sessionProblem() {
+  auto problem = x11SessionProblem(processEnvironment());
+  if (problem) std::cerr << "brisval-nimbra: " << *problem << std::endl;
+  return problem;
+}
+
+x11::X11PlatformOptions platformOptions(const X11ProgramOptions& options) {
+  x11::X11PlatformOptions o;
+  o.resources = findResourcesDirectory(processEnvironment(), options.executableDir).value_or("");
+  o.program = options.executable;
+  return o;
+}
+
+}  // namespace
+
+int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
+  if (sessionProblem()) return kExitNoDesktop;
+  StopSignals signals;
+  linux_backend::PollMainLoop loop;
+  auto opened = x11::X11Platform::open(loop, platformOptions(options));
+  if (!opened) {
+    std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
+    return kExitNoDesktop;
+  }
+  auto& desktop = **opened;
+  UnavailableUpdater updater;
+  EnvironmentSystemPreferences system(processEnvironment());
+
+  AppModelOptions modelOptions;
+  modelOptions.resourcesDirectory = findResourcesDirectory(processEnvironment(), options.executableDir);
+  modelOptions.buildInfo.bundleIdentifier = build::identifier;
+  modelOptions.buildInfo.shortVersion = build::version;
+  modelOptions.buildInfo.updateChannel = build::updateChannel;
+  modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
+  auto model = std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
+  NimbraController::setShared(model->sharedController());
+
+  auto statusLine = model->controller().changed.connect([&](ControllerProperty p) {
+    if (p == ControllerProperty::backdropStatus || p == ControllerProperty::glassNotice) {
+      out << "status: " << model->statusLine() << std::endl;
+    }
+  });
+
+  int exitCode = 0;
+  auto stop = loop.watchReadable(signals.fd(), [&] {
+    signalfd_siginfo info{};
+    while (read(signals.fd(), &info, sizeof info) == sizeof info) {
+    }
+    loop.quit();
+  });
+  desktop.onLost([&] {
+    std::cerr << "brisval-nimbra: the X server went away; settings are saved." << std::endl;
+    exitCode = kExitLost;
+    loop.quit();
+  });
+
+  model->start();
+  loop.run();
+
+  // Panels and grabs go before the settings are written for the last time.
+  statusLine.reset();
+  NimbraController::setShared(nullptr);
+  model.reset();
+  desktop.settings->flushAll();
+  return exitCode;
+}
+
+int listWindows(const X11ProgramOptions& options, std::ostream& out) {
+  if (sessionProblem()) return kExitNoDesktop;
+  linux_backend::PollMainLoop loop;
+  auto opened = x11::X11Platform::open(loop, platformOptions(options));
+  if (!opened) {
+    std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
+    return kExitNoDesktop;
+  }
+  auto& desktop = **opened;
+  out << x11::windowTable(desktop.windows->onScreenWindows(), getpid(),
+                          [&](ProcessID pid) { return desktop.workspace->application(pid); });
+  return 0;
+}
+
+}  // namespace nimbra::app
