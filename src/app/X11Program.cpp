@@ -84,9 +84,12 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   auto model = std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
   NimbraController::setShared(model->sharedController());
 
+  std::string shown;
   auto statusLine = model->controller().changed.connect([&](ControllerProperty p) {
-    if (p == ControllerProperty::backdropStatus || p == ControllerProperty::glassNotice) {
-      out << "status: " << model->statusLine() << std::endl;
+    if (p != ControllerProperty::backdropStatus && p != ControllerProperty::glassNotice) return;
+    if (auto line = model->statusLine(); line != shown) {
+      shown = line;
+      out << "status: " << line << std::endl;
     }
   });
 
