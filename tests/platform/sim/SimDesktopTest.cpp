@@ -29,6 +29,35 @@ TEST_F(SimDesktopTest, ListsWindowsFrontToBackWithTheirFields) {
   EXPECT_EQ(std::get<double>(list[1].bounds->width), 800.0);
 }
 
+TEST_F(SimDesktopTest, RestacksBehindTheProgramsBackAreAnnouncedItsOwnPanelCallsAreNot) {
+  loop.runPending();
+  int restacks = 0;
+  auto c = desktop.subscribe(WorkspaceEvent::stackingChanged, [&] { ++restacks; });
+  auto panel = desktop.createPanel(PanelSpec{Rect{0, 0, 1920, 1080}, "BRISVAL_NIMBRA_BACKDROP_0_0"});
+  ASSERT_TRUE(panel->orderBelow(doc));
+  panel->orderFront();
+  loop.runPending();
+  EXPECT_EQ(restacks, 0) << "the program's own panel calls";
+
+  desktop.pushPanelsToBack();
+  loop.runPending();
+  EXPECT_EQ(restacks, 1);
+  desktop.activateByUser(editor);
+  desktop.bringToFront(page);
+  loop.runPending();
+  EXPECT_EQ(restacks, 3);
+}
+
+TEST_F(SimDesktopTest, ActivationNamingAWindowRaisesThatWindowAboveItsSiblings) {
+  const WindowNumber other = desktop.addWindow(editor, "Other", Rect{0, 0, 500, 400});
+  EXPECT_TRUE(desktop.activate(editor, doc));
+  EXPECT_EQ(desktop.stackingOrder().front(), doc);
+  EXPECT_TRUE(desktop.activate(editor, std::nullopt));
+  EXPECT_EQ(desktop.stackingOrder().front(), doc) << "the application keeps its own order otherwise";
+  EXPECT_EQ(desktop.stackingOrder()[1], other);
+  EXPECT_EQ(desktop.activatedWindows(), (std::vector<std::optional<WindowNumber>>{doc, std::nullopt}));
+}
+
 TEST_F(SimDesktopTest, UserActivationRaisesTheAppsWindowsAndAnnouncesIt) {
   int activated = 0;
   auto c = desktop.subscribe(WorkspaceEvent::applicationActivated, [&] { ++activated; });
