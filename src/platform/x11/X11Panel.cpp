@@ -195,6 +195,7 @@ void X11Panel::orderFront() {
 }
 
 void X11Panel::show() {
+  resnap_.cancel();
   if (mapped_) {
     xcb_flush(shared_->conn.raw());
     return;
@@ -209,8 +210,23 @@ void X11Panel::show() {
   repaint();
 }
 
+void X11Panel::refresh() {
+  if (!mapped_ || !wantsSnapshot() || snapshot_) {
+    repaint();
+    return;
+  }
+  xcb_unmap_window(shared_->conn.raw(), window_);
+  xcb_flush(shared_->conn.raw());
+  mapped_ = false;
+  resnap_ = shared_->loop.schedule(kResnapDelay, [this] {
+    resnap_.cancel();
+    show();
+  });
+}
+
 void X11Panel::orderOut() {
   if (window_ == XCB_NONE) return;
+  resnap_.cancel();
   xcb_unmap_window(shared_->conn.raw(), window_);
   xcb_flush(shared_->conn.raw());
   mapped_ = false;
@@ -220,6 +236,7 @@ void X11Panel::orderOut() {
 
 void X11Panel::close() {
   if (window_ == XCB_NONE) return;
+  resnap_.cancel();
   expose_ = {};
   button_ = {};
   map_ = {};

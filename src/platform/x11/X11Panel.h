@@ -42,9 +42,10 @@
 //   compatibility panel raised later: their owner raises them again when
 //   shown (activation raises a managed window above override-redirect ones
 //   only if the window manager restacks them to the top, which openbox does).
-// - A snapshot is not refreshed while the panel stays mapped: a compositor
-//   that stops under a shown live panel leaves it painting over black until
-//   it is shown again.
+// - A compositor that stops under a shown panel: the panel steps off screen
+//   for kResnapDelay, so the windows it covered can draw themselves again,
+//   then takes its picture and comes back (isVisible() stays true). Nothing
+//   tells when they are done; a slow one shows up unfinished in the picture.
 
 #include <xcb/xcb.h>
 
@@ -59,6 +60,8 @@ namespace nimbra::x11 {
 
 class X11Panel final : public Panel {
  public:
+  static constexpr Duration kResnapDelay = std::chrono::milliseconds(150);
+
   X11Panel(std::shared_ptr<PanelShared> shared, const PanelSpec& spec);
   ~X11Panel() override;
   X11Panel(const X11Panel&) = delete;
@@ -68,14 +71,15 @@ class X11Panel final : public Panel {
   void orderFront() override;
   void orderOut() override;
   void close() override;
-  bool isVisible() const override { return window_ != XCB_NONE && mapped_; }
+  bool isVisible() const override { return window_ != XCB_NONE && (mapped_ || resnap_.active()); }
   WindowNumber windowNumber() const override { return window_; }
   Rect frame() const override { return spec_.frame; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
 
-  // Paints again, as what the desktop can show may have changed.
-  void refresh() { repaint(); }
+  // Paints again, as what the desktop can show may have changed; takes a
+  // new picture when the panel now needs one.
+  void refresh();
 
  private:
   void create();
@@ -102,6 +106,7 @@ class X11Panel final : public Panel {
   Connection button_;
   Connection map_;
   Connection unmap_;
+  TaskHandle resnap_;
 };
 
 }  // namespace nimbra::x11

@@ -19,8 +19,9 @@
 // Not implemented:
 // - Moving a panel: the core makes new panels when screens change.
 //
-// Lifetime: panels may outlive the host; what they share is shared-owned.
-// All calls on the main thread.
+// Lifetime: panels may outlive the host (what they share is shared-owned),
+// but not the connection, which must outlive both. All calls on the main
+// thread.
 
 #include <filesystem>
 #include <functional>

@@ -11,6 +11,7 @@
 #include "platform/linux/PollMainLoop.h"
 #include "platform/x11/BoxBlur.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11Panel.h"
 #include "platform/x11/X11PanelHost.h"
 
 namespace nimbra::x11 {
@@ -303,6 +304,27 @@ TEST_F(X11CompositedPanelTest, WithACompositorTheWindowBehindShowsThroughTheTint
   EXPECT_EQ(property(w, "_NIMBRA_BLUR"), std::string("\1\0\0\0", 4));
   p->applyStyle(tintOnly(RgbColor{1, 0, 0, 0.5}));
   EXPECT_EQ(property(w, "_NIMBRA_BLUR"), "");
+}
+
+TEST_F(X11CompositedPanelTest, AShownPanelTurnsIntoItsSnapshotWhenTheCompositorStops) {
+  TestWindow white = client("400x300+100+100");
+  auto p = panel();
+  p->applyStyle(tintOnly(RgbColor{1, 0, 0, 0.5}));
+  p->orderFront();
+  const auto pink = [&] {
+    const std::uint32_t px = screenshot().at(300, 250);
+    return std::abs(channel(px, 16) - 255) <= 3 && std::abs(channel(px, 8) - 128) <= 3;
+  };
+  ASSERT_TRUE(runUntil(pink));
+  session->stopCompositor();
+  ASSERT_TRUE(runUntil([&] { return !host->capabilities().translucent; }));
+  // Without a compositor the window's raw pixels would show dark red; the
+  // panel steps aside, takes its picture and shows the white window again
+  // under the tint.
+  EXPECT_TRUE(p->isVisible());
+  ASSERT_TRUE(runUntil([&] { return p->isVisible() && pink(); }));
+  loop.runFor(2 * X11Panel::kResnapDelay);
+  EXPECT_TRUE(pink());
 }
 
 TEST_F(X11PanelTest, CapabilitiesFollowTheCompositorStartingAndStopping) {
