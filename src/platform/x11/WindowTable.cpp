@@ -1,9 +1,14 @@
 #include "platform/x11/WindowTable.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
+#include "platform/linux/PollMainLoop.h"
+#include "platform/x11/X11WindowServer.h"
+#include "platform/x11/X11Workspace.h"
 #include "tracking/RawFields.h"
 
 namespace nimbra::x11 {
@@ -47,6 +52,18 @@ std::string windowTable(const std::vector<RawWindowRecord>& records, ProcessID o
                RawFields::text(r.name).value_or("-"));
   }
   return out;
+}
+
+std::expected<std::string, std::string> windowTableOfDisplay(const char* display) {
+  auto conn = X11Connection::open(display);
+  if (!conn) return std::unexpected(conn.error());
+  // The workspace posts its events here; the loop never runs.
+  linux_backend::PollMainLoop loop;
+  X11WindowServer windows(**conn);
+  X11Workspace workspace(**conn, windows, loop, DesktopApplications({}, ""));
+  const auto records = windows.onScreenWindows();
+  if (records.empty() && (*conn)->isLost()) return std::unexpected("the X server went away");
+  return windowTable(records, getpid(), [&](ProcessID pid) { return workspace.application(pid); });
 }
 
 }  // namespace nimbra::x11

@@ -69,6 +69,7 @@ X11Workspace::X11Workspace(X11Connection& conn, X11WindowServer& windows, MainLo
   windows_.onScreensChanged([this] { announce(WorkspaceEvent::screensChanged); });
   if (auto apps = readApplications()) {
     for (const auto& a : *apps) listed_.push_back(a.app.pid);
+    snapshot_ = std::move(*apps);
   }
   if (auto active = activeWindow()) active_ = ownerOf(*active);
 }
@@ -148,6 +149,18 @@ std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::readApplicatio
   return apps;
 }
 
+std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::applications() {
+  {
+    std::lock_guard lock(mutex_);
+    if (snapshot_) return snapshot_;
+  }
+  auto apps = readApplications();
+  if (!apps) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  snapshot_ = apps;
+  return apps;
+}
+
 void X11Workspace::remember(RunningApp app) {
   app.terminated = true;
   std::erase_if(gone_, [&](const RunningApp& a) { return a.pid == app.pid; });
@@ -177,6 +190,7 @@ void X11Workspace::refreshApplications() {
       remember(RunningApp{pid, std::nullopt, std::nullopt, ActivationPolicy::regular, true});
     }
     listed_ = now;
+    snapshot_ = std::move(*apps);
   }
   if (launched) announce(WorkspaceEvent::applicationLaunched);
   if (terminated) announce(WorkspaceEvent::applicationTerminated);
@@ -243,17 +257,22 @@ std::optional<RunningApp> X11Workspace::frontmostApplication() {
 }
 
 std::vector<RunningApp> X11Workspace::runningApplications() {
-  auto apps = readApplications();
+  auto apps = applications();
   std::vector<RunningApp> out;
   if (!apps) return out;
-  for (auto& a : *apps) out.push_back(std::move(a.app));
+  for (auto& a : *apps) {
+    a.app.terminated = !processExists(a.app.pid);
+    out.push_back(std::move(a.app));
+  }
   return out;
 }
 
 std::optional<RunningApp> X11Workspace::application(ProcessID pid) {
-  if (auto apps = readApplications()) {
+  if (auto apps = applications()) {
     for (auto& a : *apps) {
-      if (a.app.pid == pid) return std::move(a.app);
+      if (a.app.pid != pid) continue;
+      a.app.terminated = !processExists(pid);
+      return std::move(a.app);
     }
   }
   if (pid == ownProcessID()) {

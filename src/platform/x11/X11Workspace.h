@@ -32,6 +32,10 @@
 // Not implemented: applications without windows (background services)
 // are not listed; the identifier of a Flatpak or Snap sandbox is not read.
 //
+// The applications are read once and kept until _NET_CLIENT_LIST changes
+// (a process that quit is told apart by its /proc entry meanwhile), so a
+// look-up per window of a long list costs no round trip.
+//
 // Threads: everything on the main thread except application(),
 // runningApplications() and frontmostApplication(), which only read.
 
@@ -87,6 +91,9 @@ class X11Workspace final : public Workspace {
     std::vector<xcb_window_t> windows;
   };
   std::optional<std::vector<AppRecord>> readApplications();
+  // The last read of the client list's applications, read again only after
+  // the list changed.
+  std::optional<std::vector<AppRecord>> applications();
   void refreshApplications();
   void noteActive();
   void stackingMoved();
@@ -99,7 +106,8 @@ class X11Workspace final : public Workspace {
 
   std::mutex mutex_;
   std::vector<ProcessID> listed_;  // processes in the client list
-  std::deque<RunningApp> gone_;    // recently terminated
+  std::optional<std::vector<AppRecord>> snapshot_;
+  std::deque<RunningApp> gone_;  // recently terminated
   std::optional<ProcessID> active_;
   std::map<int, std::pair<WorkspaceEvent, std::shared_ptr<std::function<void()>>>> subscribers_;
   int nextSubscriber_ = 0;
