@@ -13,6 +13,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11Panel.h"
 #include "platform/x11/X11PanelHost.h"
+#include "platform/x11/X11WindowServer.h"
 
 namespace nimbra::x11 {
 namespace {
@@ -156,6 +157,35 @@ TEST_F(X11PanelTest, PanelCarriesTitlePidClassAndTypeForTheWindowList) {
   EXPECT_FALSE(p->isVisible());
   p->close();
   EXPECT_EQ(p->windowNumber(), 0);
+}
+
+TEST_F(X11PanelTest, WindowListShowsStationaryPanelsAsOurLayerZeroWindowsRightBehindTheAnchor) {
+  X11WindowServer windows(*conn);
+  TestWindow anchor = client("300x200+100+100");
+  auto stationary = panel();
+  auto floating = panel("", true);
+  ASSERT_TRUE(stationary->orderBelow(anchor.window));
+  floating->orderFront();
+  const auto list = windows.onScreenWindows();
+  const auto at = [&](WindowNumber n) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const RawWindowRecord& r) { return r.number == RawValue(double(n)); });
+  };
+  const auto anchorEntry = at(anchor.window);
+  const auto panelEntry = at(stationary->windowNumber());
+  ASSERT_NE(anchorEntry, list.end());
+  ASSERT_NE(panelEntry, list.end());
+  EXPECT_EQ(panelEntry, anchorEntry + 1);
+  EXPECT_EQ(panelEntry->ownerPID, RawValue(double(getpid())));
+  EXPECT_EQ(panelEntry->layer, RawValue(0.0));
+  EXPECT_EQ(panelEntry->name, RawValue(std::string("BRISVAL_NIMBRA_BACKDROP_0_0")));
+  ASSERT_TRUE(panelEntry->bounds);
+  EXPECT_EQ(panelEntry->bounds->width, RawValue(1280.0));
+  // The compatibility panel floats above ordinary windows.
+  const auto floatingEntry = at(floating->windowNumber());
+  ASSERT_NE(floatingEntry, list.end());
+  EXPECT_EQ(floatingEntry->layer, RawValue(3.0));
+  EXPECT_EQ(floatingEntry, list.begin());
 }
 
 TEST_F(X11PanelTest, OrderBelowPutsThePanelsDirectlyBelowTheAnchorsFrameInListOrder) {
