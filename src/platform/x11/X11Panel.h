@@ -38,10 +38,11 @@
 //   mapped (GetImage of the root) and again on every later show.
 //
 // Not implemented:
-// - The program's own windows (menu, settings) are not kept above a
-//   compatibility panel raised later: their owner raises them again when
-//   shown (activation raises a managed window above override-redirect ones
-//   only if the window manager restacks them to the top, which openbox does).
+// - Keeping the program's own windows in front of a compatibility panel: a
+//   panel is raised only when it goes from hidden to shown, so an own window
+//   shown later (the menu, an override-redirect popup) lands above it by
+//   itself; one shown earlier is raised again by its owner after the panel
+//   appears (stack mode Above on its own window), never by the panel.
 // - A compositor that stops under a shown panel: the panel steps off screen
 //   for kResnapDelay, so the windows it covered can draw themselves again,
 //   then takes its picture and comes back (isVisible() stays true). Nothing

@@ -369,5 +369,26 @@ TEST_F(X11PanelTest, CapabilitiesFollowTheCompositorStartingAndStopping) {
   EXPECT_EQ(host->capabilities(), (PanelCapabilities{false, BlurSupport::none}));
 }
 
+TEST_F(X11PanelTest, ACompositorThatIsKwinConfirmsTheBlur) {
+  int changes = 0;
+  host->onCapabilitiesChanged([&] { ++changes; });
+  // A stand-in owner of the compositor selection, named like KWin's.
+  xcb_connection_t* c = conn->raw();
+  const xcb_window_t owner = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, owner, conn->root(), 0, 0, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+  const std::string kwin("kwin_x11\0kwin_x11\0", 18);
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, owner, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                      static_cast<std::uint32_t>(kwin.size()), kwin.data());
+  xcb_set_selection_owner(c, owner, conn->atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+  xcb_flush(c);
+  ASSERT_TRUE(runUntil([&] { return changes == 1; }));
+  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::confirmed}));
+  xcb_destroy_window(c, owner);
+  xcb_flush(c);
+  ASSERT_TRUE(runUntil([&] { return changes == 2; }));
+  EXPECT_EQ(host->capabilities(), (PanelCapabilities{false, BlurSupport::none}));
+}
+
 }  // namespace
 }  // namespace nimbra::x11
