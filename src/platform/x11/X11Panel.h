@@ -36,17 +36,18 @@
 // - Snapshot: when the layers ask for it, or no compositor runs, the panel
 //   paints over a blurred picture of its screen area, taken just before it is
 //   mapped (GetImage of the root) and again on every later show.
-//
-// Not implemented:
-// - Keeping the program's own windows in front of a compatibility panel: a
-//   panel is raised only when it goes from hidden to shown, so an own window
-//   shown later (the menu, an override-redirect popup) lands above it by
-//   itself; one shown earlier is raised again by its owner after the panel
-//   appears (stack mode Above on its own window), never by the panel.
 // - A compositor that stops under a shown panel: the panel steps off screen
 //   for kResnapDelay, so the windows it covered can draw themselves again,
 //   then takes its picture and comes back (isVisible() stays true). Nothing
 //   tells when they are done; a slow one shows up unfinished in the picture.
+//
+// Not implemented:
+// - Keeping the program's own windows in front of a compatibility panel: a
+//   panel is raised only when it goes from hidden to shown (the coordinator
+//   calls orderFront() on hidden panels alone), so an own window shown later
+//   (the menu, an override-redirect popup) lands above it by itself; one
+//   shown earlier is raised again by its owner after the panel appears
+//   (stack mode Above on its own window), never by the panel.
 
 #include <xcb/xcb.h>
 
