@@ -21,10 +21,10 @@ struct Plan {
   int radius;  // box radius in the working picture
 };
 
-// Beyond a radius of about 4 the picture is shrunk so that every box keeps
-// a radius of about 4: enough samples for smoothness, few enough for speed.
+// From a radius of 3 on, the picture is shrunk so that every box keeps a
+// radius of about 3: enough samples for smoothness, few enough for speed.
 Plan planFor(int radius) {
-  const int factor = std::max(1, (radius + 2) / 4);
+  const int factor = radius < 3 ? 1 : std::max(2, (radius + 1) / 3);
   return Plan{factor, std::max(1, (radius + factor / 2) / factor)};
 }
 

@@ -6,9 +6,10 @@
 // Implements:
 // - Three passes of a separable box blur with running sums, which together
 //   approach a Gaussian whose standard deviation is about `radius`.
-// - Large radii work on a picture shrunk by a whole factor (block averages)
-//   and widened again with bilinear filtering: a 1920x1080 picture blurs in a
-//   few milliseconds, and the result is smooth anyway.
+// - Radii from 3 up work on a picture shrunk by a whole factor (block
+//   averages) and widened again with bilinear filtering: a 1920x1080 picture
+//   blurs in a few milliseconds, and the result is smooth anyway. Radii of 1
+//   and 2 blur at full size.
 // - Edges repeat the border pixels, so a picture does not darken towards its
 //   edges; a constant picture stays exactly constant.
 //
