@@ -336,15 +336,18 @@ Connection X11Workspace::subscribe(WorkspaceEvent event, std::function<void()> c
 }
 
 void X11Workspace::announce(WorkspaceEvent event) {
-  std::weak_ptr<X11Workspace*> alive = self_;
-  loop_.post([alive, event] {
-    std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> calls;
-    if (auto self = alive.lock()) {
-      std::lock_guard lock((*self)->mutex_);
-      for (const auto& [id, entry] : (*self)->subscribers_) {
-        if (entry.first == event) calls.emplace_back(id, entry.second);
-      }
+  // The subscribers of the moment the event happened: one that subscribes
+  // before the task runs did not see it happen.
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> calls;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : subscribers_) {
+      if (entry.first == event) calls.emplace_back(id, entry.second);
     }
+  }
+  if (calls.empty()) return;
+  std::weak_ptr<X11Workspace*> alive = self_;
+  loop_.post([alive, calls = std::move(calls)] {
     for (const auto& [id, callback] : calls) {
       // A callback may end the workspace or another subscription; no strong
       // reference is held while one runs.

@@ -38,7 +38,10 @@ TEST_F(X11PlatformTest, TheServicesSeeOneAnotherThroughOneIdSpace) {
       x11->accessibility->applicationElement(w.pid()), AXAttribute::focusedWindow);
   ASSERT_TRUE(focused);
   EXPECT_EQ(std::get<AXElement>(*focused).ref, x11->accessibility->windowElement(w.window));
-  EXPECT_EQ(x11->workspace->frontmostApplication()->pid, w.pid());
+  EXPECT_TRUE(runUntil([&] {
+    auto front = x11->workspace->frontmostApplication();
+    return front && front->pid == w.pid();
+  }));
 }
 
 TEST_F(X11PlatformTest, ALostServerIsReportedOnceAndEveryServiceFailsQuietly) {

@@ -161,13 +161,20 @@ TEST_F(X11WorkspaceTest, ActivationBringsTheOtherClientToTheFrontAndIsAnnounced)
   }));
   auto activated = counting(WorkspaceEvent::applicationActivated);
   ASSERT_TRUE(workspace->activate(first.pid(), std::nullopt));
-  EXPECT_TRUE(runUntil([&] { return count(WorkspaceEvent::applicationActivated) == 1; }));
-  EXPECT_EQ(workspace->frontmostApplication()->pid, first.pid());
+  EXPECT_TRUE(runUntil([&] {
+    auto front = workspace->frontmostApplication();
+    return front && front->pid == first.pid() && count(WorkspaceEvent::applicationActivated) > 0;
+  }));
+  loop.runFor(50ms);
+  EXPECT_EQ(count(WorkspaceEvent::applicationActivated), 1);
   EXPECT_EQ(windows->onScreenWindows().front().number, RawValue(double(first.window)));
 
   // A named window of the process is the one raised.
   ASSERT_TRUE(workspace->activate(second.pid(), WindowNumber{second.window}));
-  EXPECT_TRUE(runUntil([&] { return workspace->frontmostApplication()->pid == second.pid(); }));
+  EXPECT_TRUE(runUntil([&] {
+    auto front = workspace->frontmostApplication();
+    return front && front->pid == second.pid();
+  }));
   EXPECT_FALSE(workspace->activate(999999, std::nullopt));
 }
 
