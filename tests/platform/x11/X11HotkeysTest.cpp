@@ -57,6 +57,15 @@ TEST_F(X11HotkeysTest, TheShortcutIsDeliveredOncePerPressAndOnlyWithAllModifiers
   EXPECT_EQ(presses, 2);
 }
 
+TEST_F(X11HotkeysTest, SuperMovedToAnotherModifierIsFollowed) {
+  ASSERT_TRUE(hotkeys->registerHotkey(Key::f, kShortcut));
+  // Super is not always Mod4: the keyboard map changes under the grab.
+  ASSERT_EQ(tool({"xmodmap", "-e", "remove mod4 = Super_L", "-e", "add mod3 = Super_L"}), 0);
+  loop.runFor(100ms);
+  ASSERT_TRUE(press("ctrl+alt+super+f"));
+  EXPECT_TRUE(runUntil([&] { return presses == 1; }));
+}
+
 TEST_F(X11HotkeysTest, NoHandlerOrNoRegistrationMeansNoCall) {
   auto ref = hotkeys->registerHotkey(Key::f, kShortcut);
   ASSERT_TRUE(ref);
