@@ -148,6 +148,19 @@ TEST_F(X11WindowServerTest, AWindowThatVanishesDuringTheReadIsSkipped) {
   EXPECT_THAT(list, ::testing::Not(::testing::Contains(WindowNumber{goes.window})));
 }
 
+TEST_F(X11WindowServerTest, ADockAtTheTopLeavesTheRestAsTheVisibleFrame) {
+  int changes = 0;
+  server->onScreensChanged([&] { ++changes; });
+  EXPECT_EQ(server->screens().front().visibleFrame, (Rect{0, 0, 1280, 800}));
+  auto dock = window({"--type", "dock", "--geometry", "1280x40+0+0", "--strut-top", "40"});
+  EXPECT_TRUE(runUntil([&] { return changes > 0; }));
+  const auto screens = server->screens();
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 800}));
+  // Screen space grows upwards: the strip at the top comes off the height.
+  EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 1280, 760}));
+}
+
 class X11WindowServerWithoutXResTest : public X11WindowServerTest {
  protected:
   void SetUp() override { start({.serverArgs = {"-extension", "X-Resource"}}); }

@@ -6,7 +6,7 @@
 //   test_client [--title T] [--latin1-title T] [--class C] [--pid N | --no-pid]
 //               [--type normal|dock|desktop|notification] [--geometry WxH+X+Y]
 //               [--state above|below|hidden] [--opacity F] [--override-redirect]
-//               [--gtk-id ID] [--no-map]
+//               [--gtk-id ID] [--strut-top N] [--no-map]
 
 #include <poll.h>
 #include <unistd.h>
@@ -34,6 +34,7 @@ struct Options {
   std::optional<double> opacity;
   bool overrideRedirect = false;
   std::optional<std::string> gtkId;
+  int strutTop = 0;
   bool map = true;
 };
 
@@ -71,6 +72,8 @@ Options parse(int argc, char** argv) {
       o.overrideRedirect = true;
     else if (a == "--gtk-id")
       o.gtkId = next();
+    else if (a == "--strut-top")
+      o.strutTop = std::atoi(next().c_str());
     else if (a == "--no-map")
       o.map = false;
     else {
@@ -129,6 +132,23 @@ void describe(xcb_connection_t* c, xcb_window_t w, const Options& o) {
                 static_cast<std::uint32_t>(*o.opacity * 4294967295.0));
   }
   if (o.gtkId) setText(c, w, atom(c, "_GTK_APPLICATION_ID"), atom(c, "UTF8_STRING"), *o.gtkId);
+  if (o.strutTop > 0) {
+    // left, right, top, bottom, then the start and end of each side's span.
+    std::uint32_t strut[12] = {0,
+                               0,
+                               static_cast<std::uint32_t>(o.strutTop),
+                               0,
+                               0,
+                               0,
+                               0,
+                               0,
+                               static_cast<std::uint32_t>(o.x),
+                               static_cast<std::uint32_t>(o.x + o.width - 1),
+                               0,
+                               0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(c, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+  }
   if (o.type != "normal") return;
   // Ask the window manager to keep the requested position.
   std::uint32_t hints[18] = {};
