@@ -18,9 +18,9 @@ OverlayCoordinator::OverlayCoordinator(WindowServer& windows, PanelHost& panels,
       panels_(panels, [this](const Rect& frame) {
         // A click on the backdrop goes to the owner only while we exist; a
         // backend may still deliver one that was queued before we went away.
-        return stationaryPanelSpec(frame, [this, alive = std::weak_ptr<bool>(alive_)] {
-          if (!alive.expired() && onPanelClick_) onPanelClick_();
-        });
+        return stationaryPanelSpec(frame, life_.guard([this] {
+          if (onPanelClick_) onPanelClick_();
+        }));
       }) {}
 
 OverlayCoordinator::~OverlayCoordinator() {
@@ -71,16 +71,13 @@ void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   // account of where the panels ended up, and the check below reads it.
   for (auto& panel : panels_.panels()) (void)panel->orderBelow(anchor);
   lastAnchorID_ = anchor;
-  std::weak_ptr<bool> alive = alive_;
+  const auto alive = life_.watch();
   report(NimbraBackdropStatus::applying);
 
   // `report` may have re-entered us (hide, another update) or even ended us;
   // only the ordering still in force gets its check.
   if (alive.expired() || lastAnchorID_ != anchor) return;
-  pendingVerification_ = loop_.schedule(kVerificationDelay, [this, alive, anchor] {
-    if (alive.expired()) return;
-    verify(anchor);
-  });
+  pendingVerification_ = loop_.schedule(kVerificationDelay, life_.guard([this, anchor] { verify(anchor); }));
 }
 
 void OverlayCoordinator::updateStyle(const BackdropConfiguration& config) {

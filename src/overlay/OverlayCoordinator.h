@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/BackdropConfiguration.h"
+#include "model/Liveness.h"
 #include "model/NimbraBackdropStatus.h"
 #include "overlay/PanelSet.h"
 #include "overlay/StyleContext.h"
@@ -100,10 +101,9 @@ class OverlayCoordinator {
   TaskHandle pendingVerification_;
   StatusCallback onStatus_;
 
-  // Expires with the coordinator; delayed work and panel clicks check it
-  // before touching `this`.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   PanelSet panels_;
+  // Delayed work and panel clicks reach `this` only while it exists.
+  Liveness life_;
 };
 
 }  // namespace nimbra

@@ -8,7 +8,7 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 class SimDesktop::SimPanel final : public Panel {
  public:
-  SimPanel(SimDesktop& d, WindowNumber n, std::weak_ptr<bool> alive)
+  SimPanel(SimDesktop& d, WindowNumber n, std::weak_ptr<const void> alive)
       : d_(d), n_(n), alive_(std::move(alive)) {}
   ~SimPanel() override { close(); }
 
@@ -36,7 +36,7 @@ class SimDesktop::SimPanel final : public Panel {
   bool live() const { return !alive_.expired(); }
   SimDesktop& d_;
   WindowNumber n_;
-  std::weak_ptr<bool> alive_;
+  std::weak_ptr<const void> alive_;
 };
 
 SimDesktop::SimDesktop(MainLoop& loop, ProcessID ownPid, std::optional<std::string> ownBundleID)
@@ -102,7 +102,7 @@ std::unique_ptr<Panel> SimDesktop::createPanel(const PanelSpec& spec) {
   rec.spec.onMouseDown = nullptr;
   panels_[w.number] = rec;
   clickHandlers_[w.number] = spec.onMouseDown;
-  return std::make_unique<SimPanel>(*this, w.number, alive_);
+  return std::make_unique<SimPanel>(*this, w.number, life_.watch());
 }
 
 bool SimDesktop::panelOrderBelow(WindowNumber panel, WindowNumber anchor) {
@@ -208,11 +208,10 @@ bool SimDesktop::activate(ProcessID pid, std::optional<WindowNumber> window) {
   // application becomes frontmost, and says so, a moment later.
   raiseWindowsOf(pid);
   if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid) moveToFront(*window);
-  loop_.post([this, alive = std::weak_ptr<bool>(alive_), pid] {
-    if (alive.expired()) return;
+  loop_.post(life_.guard([this, pid] {
     auto again = application(pid);
     if (again && !again->terminated) activateByUser(pid);
-  });
+  }));
   return true;
 }
 
@@ -220,20 +219,16 @@ Connection SimDesktop::subscribe(WorkspaceEvent event, std::function<void()> cal
   Lock lock(mutex_);
   const int id = nextSubscriber_++;
   subscribers_[id] = Subscriber{event, std::move(callback)};
-  std::weak_ptr<bool> alive = alive_;
-  return Connection([this, alive, id] {
-    if (alive.expired()) return;
+  return Connection(life_.guard([this, id] {
     Lock l(mutex_);
     subscribers_.erase(id);
-  });
+  }));
 }
 
 void SimDesktop::emit(WorkspaceEvent event) {
   // Observers are called on the main thread, after the current work, as a
   // notification centre with the main queue would.
-  std::weak_ptr<bool> alive = alive_;
-  loop_.post([this, alive, event] {
-    if (alive.expired()) return;
+  loop_.post(life_.guard([this, event] {
     std::vector<std::function<void()>> calls;
     {
       Lock lock(mutex_);
@@ -242,7 +237,7 @@ void SimDesktop::emit(WorkspaceEvent event) {
       }
     }
     for (auto& c : calls) c();
-  });
+  }));
 }
 
 bool SimDesktop::openURL(const std::string& url) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "model/Liveness.h"
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
 #include "platform/WindowServer.h"
@@ -195,13 +196,14 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   bool hidePanels_ = false;
   std::map<int, Subscriber> subscribers_;
   int nextSubscriber_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<ProcessID> activations_;
   int beeps_ = 0;
   std::vector<std::string> openedURLs_;
   std::vector<std::optional<WindowNumber>> activatedWindows_;
   PanelCapabilities capabilities_;
   std::size_t listReads_ = 0;
+  // Posted work and subscriptions reach the desktop only while it exists.
+  Liveness life_;
 };
 
 }  // namespace nimbra::sim

@@ -65,10 +65,7 @@ Connection SimUpdater::observeCanCheck(std::function<void(bool)> onChange) {
   const int id = nextObserver_++;
   observers_[id] = onChange;
   onChange(canCheck_);  // the current value is reported at once
-  std::weak_ptr<bool> alive = alive_;
-  return Connection([this, alive, id] {
-    if (!alive.expired()) observers_.erase(id);
-  });
+  return Connection(life_.guard([this, id] { observers_.erase(id); }));
 }
 
 bool SimUpdater::canCheckForUpdates() { return canCheck_; }
@@ -87,9 +84,7 @@ void SimUpdater::setCanCheck(bool can) {
 Connection SimSystemPreferences::subscribe(SystemPreferencesEvent event, std::function<void()> callback) {
   const int id = next_++;
   subscribers_[id] = {event, std::move(callback)};
-  return Connection([this, alive = std::weak_ptr<bool>(alive_), id] {
-    if (!alive.expired()) subscribers_.erase(id);
-  });
+  return Connection(life_.guard([this, id] { subscribers_.erase(id); }));
 }
 
 void SimSystemPreferences::setPreferredLanguages(std::vector<std::string> languages) {
@@ -103,14 +98,13 @@ void SimSystemPreferences::setEffectiveAppearance(AppearanceName appearance) {
 }
 
 void SimSystemPreferences::announce(SystemPreferencesEvent event) {
-  loop_.post([this, alive = std::weak_ptr<bool>(alive_), event] {
-    if (alive.expired()) return;
+  loop_.post(life_.guard([this, event] {
     std::vector<std::function<void()>> calls;
     for (const auto& [id, s] : subscribers_) {
       if (s.first == event) calls.push_back(s.second);
     }
     for (auto& c : calls) c();
-  });
+  }));
 }
 
 }  // namespace nimbra::sim

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "model/Liveness.h"
 #include "platform/HotkeyService.h"
 #include "platform/LoginItems.h"
 #include "platform/MainLoop.h"
@@ -100,7 +101,7 @@ class SimUpdater final : public Updater {
   int checks_ = 0;
   std::map<int, std::function<void(bool)>> observers_;
   int nextObserver_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Liveness life_;
 };
 
 // The desktop's languages and light or dark look. Changes are announced on
@@ -124,7 +125,7 @@ class SimSystemPreferences final : public SystemPreferences {
   AppearanceName appearance_ = AppearanceName::aqua;
   std::map<int, std::pair<SystemPreferencesEvent, std::function<void()>>> subscribers_;
   int next_ = 0;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  Liveness life_;
 };
 
 }  // namespace nimbra::sim
