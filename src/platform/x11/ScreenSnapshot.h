@@ -5,8 +5,9 @@
 //
 // Implements:
 // - One GetImage of the root window's area (clipped to the root) in 32-bit
-//   ZPixmap form, made opaque, blurred with BoxBlur, returned as a cairo
-//   image the panel paints from.
+//   ZPixmap form, made opaque; blurred with BoxBlur into a cairo image the
+//   panel paints from. The panel keeps the sharp picture, so a new blur
+//   strength needs no new picture.
 //
 // Not implemented:
 // - Servers whose root is not drawn with 32 bits per pixel (depth 24 and 32
@@ -16,8 +17,10 @@
 #include <cairo.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/Geometry.h"
+#include "platform/x11/ArgbImage.h"
 #include "platform/x11/X11Connection.h"
 
 namespace nimbra::x11 {
@@ -27,8 +30,11 @@ struct CairoSurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 
-// The area (root coordinates) blurred by `radius`; null when it cannot be
-// read. Parts outside the root stay black.
-SurfacePtr blurredSnapshot(X11Connection& conn, const Rect& area, int radius);
+// The area (root coordinates, whole pixels); none when it cannot be read.
+// Parts outside the root stay black.
+std::optional<ArgbImage> captureArea(X11Connection& conn, const Rect& area);
+
+// `picture` blurred by `radius`, as a cairo image; null when cairo fails.
+SurfacePtr blurredSurface(const ArgbImage& picture, int radius);
 
 }  // namespace nimbra::x11

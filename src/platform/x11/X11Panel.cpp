@@ -203,7 +203,9 @@ void X11Panel::show() {
   // The picture is taken while the panel is still off screen, so it shows
   // what the panel is about to cover.
   if (wantsSnapshot()) {
-    snapshot_ = blurredSnapshot(shared_->conn, area_, glassLook(layers_.glass).blurRadius);
+    picture_ = captureArea(shared_->conn, area_);
+    snapshot_.reset();
+    if (picture_) snapshot_ = blurredSurface(*picture_, glassLook(layers_.glass).blurRadius);
   }
   xcb_map_window(shared_->conn.raw(), window_);
   mapped_ = true;
@@ -231,6 +233,7 @@ void X11Panel::orderOut() {
   xcb_flush(shared_->conn.raw());
   mapped_ = false;
   belowFrame_ = XCB_NONE;
+  picture_.reset();
   snapshot_.reset();
 }
 
@@ -245,6 +248,7 @@ void X11Panel::close() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   if (surface_) cairo_surface_finish(surface_.get());
   surface_.reset();
+  picture_.reset();
   snapshot_.reset();
   xcb_destroy_window(shared_->conn.raw(), window_);
   xcb_flush(shared_->conn.raw());
@@ -257,11 +261,14 @@ void X11Panel::applyStyle(const BackdropLayers& layers) {
   const bool radiusChanged =
       glassLook(layers.glass).blurRadius != glassLook(layers_.glass).blurRadius;
   layers_ = layers;
-  // A new blur strength needs a new picture: on the next show, as a picture
-  // taken now would show the panel itself.
-  if (radiusChanged || !wantsSnapshot()) snapshot_.reset();
+  if (!wantsSnapshot()) {
+    picture_.reset();
+    snapshot_.reset();
+  } else if (radiusChanged && picture_) {
+    snapshot_ = blurredSurface(*picture_, glassLook(layers_.glass).blurRadius);
+  }
   updateBlurHint();
-  if (mapped_) repaint();
+  if (mapped_) refresh();
 }
 
 bool X11Panel::wantsSnapshot() const {

@@ -102,7 +102,8 @@ class X11Panel final : public Panel {
   xcb_window_t belowFrame_ = XCB_NONE;
   BackdropLayers layers_;
   SurfacePtr surface_;
-  SurfacePtr snapshot_;
+  std::optional<ArgbImage> picture_;  // sharp, as taken
+  SurfacePtr snapshot_;               // blurred, as painted
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   Connection expose_;
   Connection button_;

@@ -301,6 +301,19 @@ TEST_F(X11PanelTest, WithoutACompositorThePanelIsTheBlurredPictureOfWhatItCovers
   }
   // The window's edge is soft now: the picture is blurred, not copied.
   EXPECT_NE(after.at(100, 250), before.at(100, 250));
+
+  // A lighter material blurs the same picture less, while the panel stays.
+  layers.glass.material = GlassMaterial::underWindowBackground;
+  p->applyStyle(layers);
+  EXPECT_TRUE(p->isVisible());
+  loop.runFor(50ms);
+  const ArgbImage lighter = screenshot();
+  const ArgbImage expectedLighter = blurred(before, 18);
+  for (auto [x, y] : {std::pair{100, 250}, {130, 250}, {300, 100}}) {
+    EXPECT_NEAR(channel(lighter.at(x, y), 8), channel(expectedLighter.at(x, y), 8), 3)
+        << x << "," << y;
+  }
+  EXPECT_GT(std::abs(channel(lighter.at(130, 250), 8) - channel(after.at(130, 250), 8)), 5);
 }
 
 class X11CompositedPanelTest : public X11PanelTest {
