@@ -60,18 +60,27 @@ x11::X11PlatformOptions platformOptions(const X11ProgramOptions& options) {
   return o;
 }
 
-}  // namespace
-
-int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
-  if (sessionProblem()) return kExitNoDesktop;
-  StopSignals signals;
-  linux_backend::PollMainLoop loop;
+// The X11 desktop on `loop`; none (and one line saying why) when there is no
+// X11 session or its display cannot be opened.
+std::unique_ptr<x11::X11Platform> openDesktop(linux_backend::PollMainLoop& loop,
+                                              const X11ProgramOptions& options) {
+  if (sessionProblem()) return nullptr;
   auto opened = x11::X11Platform::open(loop, platformOptions(options));
   if (!opened) {
     std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
-    return kExitNoDesktop;
+    return nullptr;
   }
-  auto& desktop = **opened;
+  return std::move(*opened);
+}
+
+}  // namespace
+
+int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
+  StopSignals signals;
+  linux_backend::PollMainLoop loop;
+  auto opened = openDesktop(loop, options);
+  if (!opened) return kExitNoDesktop;
+  auto& desktop = *opened;
   UnavailableUpdater updater;
   EnvironmentSystemPreferences system(processEnvironment());
 
@@ -118,14 +127,10 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
 }
 
 int listWindows(const X11ProgramOptions& options, std::ostream& out) {
-  if (sessionProblem()) return kExitNoDesktop;
   linux_backend::PollMainLoop loop;
-  auto opened = x11::X11Platform::open(loop, platformOptions(options));
-  if (!opened) {
-    std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
-    return kExitNoDesktop;
-  }
-  auto& desktop = **opened;
+  auto opened = openDesktop(loop, options);
+  if (!opened) return kExitNoDesktop;
+  auto& desktop = *opened;
   out << x11::windowTable(desktop.windows->onScreenWindows(), getpid(),
                           [&](ProcessID pid) { return desktop.workspace->application(pid); });
   return 0;

@@ -161,5 +161,25 @@ TEST_F(X11ProgramTest, SigtermSavesAndEndsCleanly) {
   EXPECT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); })) << "panels are gone";
 }
 
+TEST_F(X11ProgramTest, ListWindowsPrintsWhatTheProgramSees) {
+  startSession();
+  auto editor = window({"--title", "notes.txt — Editor", "--class", "editor", "--geometry", "700x500+100+100"});
+  auto palette = window({"--title", "Tools", "--class", "editor", "--geometry", "120x300+900+100"});
+  auto lister = testing::Child::spawn({NIMBRA_PROGRAM, "--list-windows"}, session->display(), true);
+  ASSERT_TRUE(lister) << lister.error();
+  const auto header = (*lister)->waitLine("WINDOW");
+  ASSERT_TRUE(header);
+  // Front to back: the palette opened last comes first.
+  const auto tools = (*lister)->waitLine(std::to_string(palette.window));
+  ASSERT_TRUE(tools);
+  EXPECT_NE(tools->find(" no "), std::string::npos) << "too small to lock: " << *tools;
+  const auto doc = (*lister)->waitLine(std::to_string(editor.window));
+  ASSERT_TRUE(doc);
+  EXPECT_NE(doc->find(std::to_string(editor.pid())), std::string::npos) << *doc;
+  EXPECT_NE(doc->find(" yes "), std::string::npos) << *doc;
+  EXPECT_NE(doc->find("notes.txt — Editor"), std::string::npos) << *doc;
+  EXPECT_EQ((*lister)->wait(5000ms), 0);
+}
+
 }  // namespace
 }  // namespace nimbra::x11
