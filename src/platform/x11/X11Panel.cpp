@@ -47,9 +47,8 @@ bool requestSucceeded(X11Connection& conn, xcb_void_cookie_t cookie) {
 
 X11Panel::X11Panel(std::shared_ptr<PanelShared> shared, const PanelSpec& spec)
     : shared_(std::move(shared)), spec_(spec) {
-  spec_.onMouseDown = spec.onMouseDown;
   area_ = wholePixels(shared_->toRoot(spec.frame));
-  if (fitsX(area_)) create();
+  if (fitsX(area_) && shared_->visual) create();
   if (window_ == XCB_NONE) return;
   shared_->panels.push_back(this);
   describe();
