@@ -83,6 +83,7 @@ std::expected<AXValue, AXError> X11Accessibility::applicationAttribute(ProcessID
     return std::unexpected(AXError::failure);
   }
   if (!processExists(pid)) return std::unexpected(AXError::invalidElement);
+  const Deadline deadline = deadlineIn(timeout);
   auto all = windows_.windows(timeout);
   if (!all) return std::unexpected(conn_.isLost() ? AXError::failure : AXError::timedOut);
   AXList list;
@@ -92,7 +93,9 @@ std::expected<AXValue, AXError> X11Accessibility::applicationAttribute(ProcessID
     }
   }
   if (attribute == AXAttribute::windows) return list;
-  if (auto active = workspace_.activeWindow(timeout)) {
+  const auto left =
+      std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now());
+  if (auto active = workspace_.activeWindow(std::max(left, Duration::zero()))) {
     for (const auto& item : list) {
       if (item->ref == (kWindowElement | *active)) return *item;
     }
@@ -105,12 +108,13 @@ std::expected<AXValue, AXError> X11Accessibility::windowAttribute(xcb_window_t w
                                                                   AXAttribute attribute,
                                                                   Duration timeout) {
   auto* c = conn_.raw();
+  const Deadline deadline = deadlineIn(timeout);
   auto property = [&](const char* name, std::uint32_t longs) {
     return xcb_get_property(c, 0, window, conn_.atom(name), XCB_ATOM_ANY, 0, longs).sequence;
   };
   switch (attribute) {
     case AXAttribute::minimized: {
-      auto state = conn_.await<xcb_get_property_reply_t>(property("_NET_WM_STATE", 64), timeout);
+      auto state = conn_.await<xcb_get_property_reply_t>(property("_NET_WM_STATE", 64), deadline);
       if (!state) return std::unexpected(errorOf(state.error()));
       const auto atoms = PropertyReads::cardinals(**state);
       return std::ranges::find(atoms, conn_.atom("_NET_WM_STATE_HIDDEN")) != atoms.end();
@@ -119,8 +123,8 @@ std::expected<AXValue, AXError> X11Accessibility::windowAttribute(xcb_window_t w
       const auto net = property("_NET_WM_NAME", kTitleLongs);
       const auto plain =
           xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, kTitleLongs).sequence;
-      PropertyReads::Replies r{conn_.await<xcb_get_property_reply_t>(net, timeout),
-                               conn_.await<xcb_get_property_reply_t>(plain, timeout),
+      PropertyReads::Replies r{conn_.await<xcb_get_property_reply_t>(net, deadline),
+                               conn_.await<xcb_get_property_reply_t>(plain, deadline),
                                {},
                                {},
                                {},
@@ -136,9 +140,9 @@ std::expected<AXValue, AXError> X11Accessibility::windowAttribute(xcb_window_t w
       const auto geometry = xcb_get_geometry(c, window).sequence;
       const auto origin = xcb_translate_coordinates(c, window, conn_.root(), 0, 0).sequence;
       const auto extents = property("_NET_FRAME_EXTENTS", 4);
-      auto g = conn_.await<xcb_get_geometry_reply_t>(geometry, timeout);
-      auto o = conn_.await<xcb_translate_coordinates_reply_t>(origin, timeout);
-      auto e = conn_.await<xcb_get_property_reply_t>(extents, timeout);
+      auto g = conn_.await<xcb_get_geometry_reply_t>(geometry, deadline);
+      auto o = conn_.await<xcb_translate_coordinates_reply_t>(origin, deadline);
+      auto e = conn_.await<xcb_get_property_reply_t>(extents, deadline);
       if (!g) return std::unexpected(errorOf(g.error()));
       if (!o) return std::unexpected(errorOf(o.error()));
       auto sides = e ? PropertyReads::cardinals(**e) : std::vector<std::uint32_t>{};

@@ -116,8 +116,9 @@ void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
           name, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
   }
+  const Deadline deadline = deadlineIn(kDefaultReplyTimeout);
   for (auto& [name, cookie] : pending) {
-    auto reply = await<xcb_intern_atom_reply_t>(cookie.sequence);
+    auto reply = await<xcb_intern_atom_reply_t>(cookie.sequence, deadline);
     // A failed look-up is not cached, so a later call asks again.
     if (!reply) continue;
     std::lock_guard lock(atomMutex_);
@@ -126,8 +127,7 @@ void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
 }
 
 std::expected<XcbPtr<void>, ReplyError> X11Connection::awaitReply(std::uint64_t sequence,
-                                                                  Duration timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+                                                                  Deadline deadline) {
   xcb_flush(conn_);
   for (;;) {
     void* reply = nullptr;

@@ -39,6 +39,7 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <expected>
@@ -67,6 +68,10 @@ using XcbPtr = std::unique_ptr<T, FreeDeleter>;
 // How long a read may wait for the server unless the caller says otherwise.
 inline constexpr Duration kDefaultReplyTimeout = std::chrono::seconds(2);
 
+// When a wait for the server gives up, on the steady clock.
+using Deadline = std::chrono::steady_clock::time_point;
+inline Deadline deadlineIn(Duration timeout) { return std::chrono::steady_clock::now() + timeout; }
+
 enum class ReplyError {
   error,     // the server answered with an error (a window that is gone)
   timedOut,  // no answer before the deadline
@@ -92,16 +97,24 @@ class X11Connection {
   xcb_atom_t atom(std::string_view name);
   void internAtoms(std::initializer_list<std::string_view> names);
 
-  // The reply to request `sequence`, or why there is none. The deadline is
-  // on the steady clock.
+  // The reply to request `sequence`, or why there is none. A read of many
+  // replies passes one deadline to every wait, so that a silent server holds
+  // it for the time-out once, not once per reply.
+  std::expected<XcbPtr<void>, ReplyError> awaitReply(std::uint64_t sequence, Deadline deadline);
   std::expected<XcbPtr<void>, ReplyError> awaitReply(std::uint64_t sequence,
-                                                     Duration timeout = kDefaultReplyTimeout);
+                                                     Duration timeout = kDefaultReplyTimeout) {
+    return awaitReply(sequence, deadlineIn(timeout));
+  }
+  template <typename Reply>
+  std::expected<XcbPtr<Reply>, ReplyError> await(std::uint64_t sequence, Deadline deadline) {
+    auto r = awaitReply(sequence, deadline);
+    if (!r) return std::unexpected(r.error());
+    return XcbPtr<Reply>(static_cast<Reply*>(r->release()));
+  }
   template <typename Reply>
   std::expected<XcbPtr<Reply>, ReplyError> await(std::uint64_t sequence,
                                                  Duration timeout = kDefaultReplyTimeout) {
-    auto r = awaitReply(sequence, timeout);
-    if (!r) return std::unexpected(r.error());
-    return XcbPtr<Reply>(static_cast<Reply*>(r->release()));
+    return await<Reply>(sequence, deadlineIn(timeout));
   }
 
   // Adds `mask` to the events this connection takes from the root window

@@ -13,16 +13,6 @@
 namespace nimbra::x11 {
 namespace {
 
-// The requests of one window, all sent before any reply is awaited.
-struct WindowRequests {
-  xcb_window_t top;
-  xcb_window_t client;
-  bool managed;
-  xcb_get_window_attributes_cookie_t attributes;
-  xcb_get_geometry_cookie_t geometry;
-  xcb_get_property_cookie_t netName, wmName, pid, state, type, opacity;
-};
-
 constexpr std::uint32_t kTitleLongs = 1024;
 constexpr std::uint32_t kListLongs = 64;
 
@@ -98,9 +88,13 @@ void X11WindowServer::forget(xcb_window_t window) {
   });
 }
 
-std::optional<std::vector<xcb_window_t>> X11WindowServer::topLevels(Duration timeout) {
+std::uint32_t X11WindowServer::idMask() const {
+  return xcb_get_setup(conn_.raw())->resource_id_mask;
+}
+
+std::optional<std::vector<xcb_window_t>> X11WindowServer::topLevels(Deadline deadline) {
   auto tree = conn_.await<xcb_query_tree_reply_t>(
-      xcb_query_tree(conn_.raw(), conn_.root()).sequence, timeout);
+      xcb_query_tree(conn_.raw(), conn_.root()).sequence, deadline);
   if (!tree) return std::nullopt;
   const auto* children = xcb_query_tree_children(tree->get());
   return std::vector<xcb_window_t>(children,
@@ -110,7 +104,7 @@ std::optional<std::vector<xcb_window_t>> X11WindowServer::topLevels(Duration tim
 // Clients of the top-level windows not in the cache: the window itself when
 // it carries WM_STATE, else its first child that does. Two batched rounds.
 std::map<xcb_window_t, X11WindowServer::Client> X11WindowServer::resolveClients(
-    const std::vector<xcb_window_t>& tops, Duration timeout) {
+    const std::vector<xcb_window_t>& tops, Deadline deadline) {
   std::map<xcb_window_t, Client> found;
   std::vector<xcb_window_t> unknown;
   {
@@ -137,8 +131,8 @@ std::map<xcb_window_t, X11WindowServer::Client> X11WindowServer::resolveClients(
   }
   std::vector<std::pair<xcb_window_t, std::vector<std::pair<xcb_window_t, std::uint64_t>>>> inner;
   for (auto& p : probes) {
-    auto state = conn_.await<xcb_get_property_reply_t>(p.state.sequence, timeout);
-    auto tree = conn_.await<xcb_query_tree_reply_t>(p.tree.sequence, timeout);
+    auto state = conn_.await<xcb_get_property_reply_t>(p.state.sequence, deadline);
+    auto tree = conn_.await<xcb_query_tree_reply_t>(p.tree.sequence, deadline);
     if (state && (*state)->type != XCB_NONE) {
       found[p.top] = Client{p.top, true};
       continue;
@@ -154,7 +148,7 @@ std::map<xcb_window_t, X11WindowServer::Client> X11WindowServer::resolveClients(
   for (auto& [top, asks] : inner) {
     Client client{top, false};
     for (auto& [kid, sequence] : asks) {
-      auto state = conn_.await<xcb_get_property_reply_t>(sequence, timeout);
+      auto state = conn_.await<xcb_get_property_reply_t>(sequence, deadline);
       if (!client.managed && state && (*state)->type != XCB_NONE) client = Client{kid, true};
     }
     found[top] = client;
@@ -162,96 +156,98 @@ std::map<xcb_window_t, X11WindowServer::Client> X11WindowServer::resolveClients(
   return found;
 }
 
-std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout) {
-  auto tops = topLevels(timeout);
-  if (!tops) return std::nullopt;
-  if (afterTreeRead_) afterTreeRead_();
-  const auto clients = resolveClients(*tops, timeout);
+X11WindowServer::Batch X11WindowServer::sendWindowRequests(
+    const std::vector<xcb_window_t>& tops, const std::map<xcb_window_t, Client>& clients) {
   auto* c = conn_.raw();
   auto property = [&](xcb_window_t w, const char* name, std::uint32_t longs) {
     return xcb_get_property(c, 0, w, conn_.atom(name), XCB_ATOM_ANY, 0, longs);
   };
-  std::vector<WindowRequests> requests;
+  Batch batch;
   std::vector<xcb_res_client_id_spec_t> specs;
-  const std::uint32_t idMask = xcb_get_setup(c)->resource_id_mask;
   std::set<std::uint32_t> askedClients;
-  for (auto t : *tops) {
+  for (auto t : tops) {
     const auto it = clients.find(t);
     const Client client = it != clients.end() ? it->second : Client{t, false};
     const xcb_window_t w = client.window;
-    requests.push_back({t, w, client.managed, xcb_get_window_attributes(c, t),
-                        xcb_get_geometry(c, t), property(w, "_NET_WM_NAME", kTitleLongs),
-                        xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, kTitleLongs),
-                        property(w, "_NET_WM_PID", 1), property(w, "_NET_WM_STATE", kListLongs),
-                        property(w, "_NET_WM_WINDOW_TYPE", kListLongs),
-                        property(w, "_NET_WM_WINDOW_OPACITY", 1)});
-    if (askedClients.insert(w & ~idMask).second) {
+    batch.requests.push_back(
+        {t, w, client.managed, xcb_get_window_attributes(c, t), xcb_get_geometry(c, t),
+         property(w, "_NET_WM_NAME", kTitleLongs),
+         xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, kTitleLongs),
+         property(w, "_NET_WM_PID", 1), property(w, "_NET_WM_STATE", kListLongs),
+         property(w, "_NET_WM_WINDOW_TYPE", kListLongs), property(w, "_NET_WM_WINDOW_OPACITY", 1)});
+    if (askedClients.insert(w & ~idMask()).second) {
       specs.push_back({w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID});
     }
   }
-  std::optional<std::uint64_t> resRequest;
   if (hasXRes_ && !specs.empty()) {
-    resRequest = xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data())
-                     .sequence;
+    batch.owners =
+        xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data())
+            .sequence;
   }
+  return batch;
+}
 
+std::optional<std::vector<X11Window>> X11WindowServer::collectWindows(const Batch& batch,
+                                                                      Deadline deadline) {
   std::map<std::uint32_t, ProcessID> pids;  // client base -> process
-  if (resRequest) {
-    if (auto ids = conn_.await<xcb_res_query_client_ids_reply_t>(*resRequest, timeout)) {
-      pids = PropertyReads::clientPids(**ids, idMask);
+  if (batch.owners) {
+    if (auto ids = conn_.await<xcb_res_query_client_ids_reply_t>(*batch.owners, deadline)) {
+      pids = PropertyReads::clientPids(**ids, idMask());
     } else if (ids.error() != ReplyError::error) {
       return std::nullopt;
     }
   }
-
   const auto& screen = conn_.screen();
   const Rect rootRect{0, 0, static_cast<double>(screen.width_in_pixels),
                       static_cast<double>(screen.height_in_pixels)};
   std::vector<X11Window> out;
   bool answered = true;
-  for (auto& r : requests) {
+  for (const auto& r : batch.requests) {
     auto attributes =
-        conn_.await<xcb_get_window_attributes_reply_t>(r.attributes.sequence, timeout);
-    auto geometry = conn_.await<xcb_get_geometry_reply_t>(r.geometry.sequence, timeout);
-    PropertyReads::Replies props{
-        conn_.await<xcb_get_property_reply_t>(r.netName.sequence, timeout),
-        conn_.await<xcb_get_property_reply_t>(r.wmName.sequence, timeout),
-        conn_.await<xcb_get_property_reply_t>(r.pid.sequence, timeout),
-        conn_.await<xcb_get_property_reply_t>(r.state.sequence, timeout),
-        conn_.await<xcb_get_property_reply_t>(r.type.sequence, timeout),
-        conn_.await<xcb_get_property_reply_t>(r.opacity.sequence, timeout)};
+        conn_.await<xcb_get_window_attributes_reply_t>(r.attributes.sequence, deadline);
+    auto geometry = conn_.await<xcb_get_geometry_reply_t>(r.geometry.sequence, deadline);
+    auto property = [&](xcb_get_property_cookie_t cookie) {
+      return conn_.await<xcb_get_property_reply_t>(cookie.sequence, deadline);
+    };
+    PropertyReads::Replies props{property(r.netName), property(r.wmName), property(r.pid),
+                                 property(r.state),   property(r.type),   property(r.opacity)};
     if (!attributes || !geometry) {
       // A window that went away is left out; silence is a failed read.
-      if ((!attributes && attributes.error() != ReplyError::error) ||
-          (!geometry && geometry.error() != ReplyError::error)) {
-        answered = false;
-      }
+      answered = answered && (attributes || attributes.error() == ReplyError::error) &&
+                 (geometry || geometry.error() == ReplyError::error);
       continue;
     }
     // The client went away while its frame stays for a moment.
     if (!props.netName && props.netName.error() == ReplyError::error) continue;
     if ((*attributes)->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
-    X11Window w;
-    w.number = r.client;
-    w.frame = r.top;
-    w.managed = r.managed;
-    w.viewable = (*attributes)->map_state == XCB_MAP_STATE_VIEWABLE;
+    X11Window w{r.client, r.top, r.managed, (*attributes)->map_state == XCB_MAP_STATE_VIEWABLE};
     w.frameRect = rectOf(**geometry);
     w.insideRoot = intersection(w.frameRect, rootRect).has_value();
     PropertyReads::fill(w, props, conn_);
-    if (auto p = pids.find(r.client & ~idMask); p != pids.end()) w.pid = p->second;
+    if (auto p = pids.find(r.client & ~idMask()); p != pids.end()) w.pid = p->second;
     out.push_back(std::move(w));
   }
   if (!answered) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout) {
+  const Deadline deadline = deadlineIn(timeout);
+  auto tops = topLevels(deadline);
+  if (!tops) return std::nullopt;
+  if (afterTreeRead_) afterTreeRead_();
+  const auto clients = resolveClients(*tops, deadline);
+  auto out = collectWindows(sendWindowRequests(*tops, clients), deadline);
+  if (!out) return std::nullopt;
   {
     // Remember the clients found; a window shown without one may still be
     // getting its WM_STATE, so only hidden ones are remembered as unmanaged.
     std::lock_guard lock(mutex_);
-    for (const auto& w : out) {
+    for (const auto& w : *out) {
       if (w.managed || !w.viewable) clients_[w.frame] = Client{w.number, w.managed};
     }
   }
-  std::reverse(out.begin(), out.end());
+  std::reverse(out->begin(), out->end());
   return out;
 }
 
@@ -283,9 +279,10 @@ X11WindowServer::ScreenCache X11WindowServer::readScreens() {
                                          XCB_ATOM_CARDINAL, 0, 4 * 64);
   auto desktopCookie = xcb_get_property(c, 0, conn_.root(), conn_.atom("_NET_CURRENT_DESKTOP"),
                                         XCB_ATOM_CARDINAL, 0, 1);
-  auto monitors = conn_.await<xcb_randr_get_monitors_reply_t>(monitorsCookie.sequence);
-  auto workarea = conn_.await<xcb_get_property_reply_t>(workareaCookie.sequence);
-  auto desktop = conn_.await<xcb_get_property_reply_t>(desktopCookie.sequence);
+  const Deadline deadline = deadlineIn(kDefaultReplyTimeout);
+  auto monitors = conn_.await<xcb_randr_get_monitors_reply_t>(monitorsCookie.sequence, deadline);
+  auto workarea = conn_.await<xcb_get_property_reply_t>(workareaCookie.sequence, deadline);
+  auto desktop = conn_.await<xcb_get_property_reply_t>(desktopCookie.sequence, deadline);
 
   std::vector<Rect> rects;  // X coordinates, primary first
   if (monitors) {

@@ -103,9 +103,26 @@ class X11WindowServer final : public WindowServer {
     std::vector<Screen> screens;
     Rect primary;
   };
-  std::optional<std::vector<xcb_window_t>> topLevels(Duration timeout);
+  // The requests of one read, all sent, none awaited yet.
+  struct WindowRequests {
+    xcb_window_t top;
+    xcb_window_t client;
+    bool managed;
+    xcb_get_window_attributes_cookie_t attributes;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_get_property_cookie_t netName, wmName, pid, state, type, opacity;
+  };
+  struct Batch {
+    std::vector<WindowRequests> requests;
+    std::optional<std::uint64_t> owners;  // the X-Resource query
+  };
+  std::uint32_t idMask() const;
+  std::optional<std::vector<xcb_window_t>> topLevels(Deadline deadline);
   std::map<xcb_window_t, Client> resolveClients(const std::vector<xcb_window_t>& tops,
-                                                Duration timeout);
+                                                Deadline deadline);
+  Batch sendWindowRequests(const std::vector<xcb_window_t>& tops,
+                           const std::map<xcb_window_t, Client>& clients);
+  std::optional<std::vector<X11Window>> collectWindows(const Batch& batch, Deadline deadline);
   ScreenCache readScreens();
   void refreshScreens();
   void forget(xcb_window_t window);

@@ -81,9 +81,11 @@ X11Workspace::~X11Workspace() {
 
 std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::readApplications() {
   auto* c = conn_.raw();
+  const Deadline deadline = deadlineIn(kDefaultReplyTimeout);
   auto list = conn_.await<xcb_get_property_reply_t>(
       xcb_get_property(c, 0, conn_.root(), conn_.atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096)
-          .sequence);
+          .sequence,
+      deadline);
   if (!list) return std::nullopt;
   const auto clients = PropertyReads::cardinals(**list);
   struct Asks {
@@ -105,15 +107,16 @@ std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::readApplicatio
   if (!specs.empty()) {
     auto ids = conn_.await<xcb_res_query_client_ids_reply_t>(
         xcb_res_query_client_ids(c, static_cast<std::uint32_t>(specs.size()), specs.data())
-            .sequence);
+            .sequence,
+        deadline);
     if (ids) pids = PropertyReads::clientPids(**ids, idMask);
   }
   std::vector<AppRecord> apps;
   for (auto& a : asks) {
-    auto pidReply = conn_.await<xcb_get_property_reply_t>(a.pid.sequence);
-    auto classReply = conn_.await<xcb_get_property_reply_t>(a.wmClass.sequence);
-    auto gtkReply = conn_.await<xcb_get_property_reply_t>(a.gtkId.sequence);
-    auto typeReply = conn_.await<xcb_get_property_reply_t>(a.type.sequence);
+    auto pidReply = conn_.await<xcb_get_property_reply_t>(a.pid.sequence, deadline);
+    auto classReply = conn_.await<xcb_get_property_reply_t>(a.wmClass.sequence, deadline);
+    auto gtkReply = conn_.await<xcb_get_property_reply_t>(a.gtkId.sequence, deadline);
+    auto typeReply = conn_.await<xcb_get_property_reply_t>(a.type.sequence, deadline);
     std::optional<ProcessID> pid;
     if (auto p = pids.find(a.window & ~idMask); p != pids.end())
       pid = p->second;
@@ -235,8 +238,9 @@ std::optional<ProcessID> X11Workspace::ownerOf(xcb_window_t window, Duration tim
   const xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
   auto ids = xcb_res_query_client_ids(c, 1, &spec);
   auto claim = xcb_get_property(c, 0, window, conn_.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1);
-  auto idsReply = conn_.await<xcb_res_query_client_ids_reply_t>(ids.sequence, timeout);
-  auto claimReply = conn_.await<xcb_get_property_reply_t>(claim.sequence, timeout);
+  const Deadline deadline = deadlineIn(timeout);
+  auto idsReply = conn_.await<xcb_res_query_client_ids_reply_t>(ids.sequence, deadline);
+  auto claimReply = conn_.await<xcb_get_property_reply_t>(claim.sequence, deadline);
   const std::uint32_t idMask = xcb_get_setup(c)->resource_id_mask;
   if (idsReply) {
     const auto pids = PropertyReads::clientPids(**idsReply, idMask);

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "X11TestBase.h"
@@ -159,6 +160,22 @@ TEST_F(X11WindowServerTest, ADockAtTheTopLeavesTheRestAsTheVisibleFrame) {
   EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 800}));
   // Screen space grows upwards: the strip at the top comes off the height.
   EXPECT_EQ(screens[0].visibleFrame, (Rect{0, 0, 1280, 760}));
+}
+
+TEST_F(X11WindowServerTest, AServerThatStopsMidReadHoldsTheReadForOneTimeOut) {
+  std::vector<testing::TestWindow> windows;
+  for (int i = 0; i < 3; ++i) windows.push_back(window({}));
+  numbers();
+  server->setAfterTreeReadForTesting([&] { kill(session->serverPid(), SIGSTOP); });
+  const auto start = std::chrono::steady_clock::now();
+  const auto read = server->windows(std::chrono::milliseconds(300));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  server->setAfterTreeReadForTesting(nullptr);
+  kill(session->serverPid(), SIGCONT);
+  EXPECT_FALSE(read);
+  // Dozens of replies were outstanding; each did not get a time-out of its own.
+  EXPECT_LT(waited, std::chrono::seconds(2));
+  EXPECT_FALSE(numbers().empty());
 }
 
 class X11WindowServerWithoutXResTest : public X11WindowServerTest {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -266,6 +267,21 @@ std::expected<TestWindow, std::string> XSession::window(std::vector<std::string>
   TestWindow w;
   w.window = static_cast<xcb_window_t>(std::strtoul(ready->c_str() + 6, nullptr, 10));
   w.process = std::move(*child);
+  // Viewable comes a moment before the window manager marks the window as
+  // its client; tests expect a managed window.
+  const bool managed = windowManager_ &&
+                       std::ranges::find(args, "--override-redirect") == args.end() &&
+                       std::ranges::find(args, "--no-map") == args.end();
+  if (managed && !pollServer(display_, [&](xcb_connection_t* c) {
+        const xcb_atom_t state = internAtom(c, "WM_STATE");
+        auto* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w.window, state, XCB_ATOM_ANY, 0, 0), nullptr);
+        const bool present = r && r->type != XCB_NONE;
+        std::free(r);
+        return present;
+      })) {
+    return std::unexpected("the window manager did not take the test window");
+  }
   return w;
 }
 
