@@ -1,0 +1,167 @@
+#include "ui/ModelBinding.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <utility>
+
+namespace nimbra::ui {
+namespace {
+
+template <typename T>
+void addOnce(std::vector<T>& list, T value) {
+  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+}  // namespace
+
+ModelBinding::ModelBinding(AppModel& model, QObject* parent)
+    : QObject(parent), model_(model), controllerShown_(model.controller()), shown_(shownNow()) {
+  connections_.push_back(
+      model_.controller().changed.connect([this](ControllerProperty p) { onController(p); }));
+  connections_.push_back(model_.language().changed.connect([this] { onOther(Other::language); }));
+  connections_.push_back(
+      model_.appearance().appearanceChanged.connect([this] { onOther(Other::appearance); }));
+  connections_.push_back(model_.updates().changed.connect([this] { onOther(Other::updates); }));
+}
+
+ModelBinding::~ModelBinding() = default;
+
+ModelBinding::Shown ModelBinding::shownNow() const {
+  return Shown{model_.language().selection(), model_.language().effectiveCode(),
+               model_.appearance().mode(), model_.updates().canCheckForUpdates(),
+               model_.updates().isStarted()};
+}
+
+void ModelBinding::onController(ControllerProperty property) {
+  if (writingController_ == property) {
+    controllerShown_.refresh(property, model_.controller());
+    return;
+  }
+  addOnce(pendingController_, property);
+  scheduleFlush();
+}
+
+void ModelBinding::onOther(Other what) {
+  if (writingOther_ == what) {
+    takeIfChanged(what);
+    return;
+  }
+  addOnce(pendingOther_, what);
+  scheduleFlush();
+}
+
+template <typename Write>
+void ModelBinding::writeController(ControllerProperty property, Write write) {
+  const auto outer = std::exchange(writingController_, property);
+  write(model_.controller());
+  writingController_ = outer;
+}
+
+template <typename Write>
+void ModelBinding::writeOther(Other what, Write write) {
+  const auto outer = std::exchange(writingOther_, what);
+  write();
+  writingOther_ = outer;
+}
+
+void ModelBinding::scheduleFlush() {
+  if (std::exchange(flushScheduled_, true)) return;
+  // Queued on this object, so that it is dropped if the binding goes first.
+  QMetaObject::invokeMethod(
+      this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+bool ModelBinding::takeIfChanged(Other what) {
+  const Shown now = shownNow();
+  bool changed = false;
+  switch (what) {
+    case Other::language:
+      changed = now.languageSelection != shown_.languageSelection ||
+                now.languageCode != shown_.languageCode;
+      shown_.languageSelection = now.languageSelection;
+      shown_.languageCode = now.languageCode;
+      break;
+    case Other::appearance:
+      changed = now.appearanceMode != shown_.appearanceMode;
+      shown_.appearanceMode = now.appearanceMode;
+      break;
+    case Other::updates:
+      changed = now.canCheckForUpdates != shown_.canCheckForUpdates ||
+                now.updaterStarted != shown_.updaterStarted;
+      shown_.canCheckForUpdates = now.canCheckForUpdates;
+      shown_.updaterStarted = now.updaterStarted;
+      break;
+  }
+  return changed;
+}
+
+void ModelBinding::flush() {
+  flushScheduled_ = false;
+  // Taken first: a view that writes while being told starts the next round.
+  const auto controller = std::exchange(pendingController_, {});
+  const auto others = std::exchange(pendingOther_, {});
+  for (ControllerProperty p : controller) {
+    if (controllerShown_.refresh(p, model_.controller())) Q_EMIT controllerChanged(p);
+  }
+  for (Other what : others) {
+    if (!takeIfChanged(what)) continue;
+    switch (what) {
+      case Other::language:
+        Q_EMIT languageChanged();
+        break;
+      case Other::appearance:
+        Q_EMIT appearanceChanged();
+        break;
+      case Other::updates:
+        Q_EMIT updatesChanged();
+        break;
+    }
+  }
+}
+
+void ModelBinding::setIsEnabled(bool value) {
+  writeController(ControllerProperty::isEnabled, [&](auto& c) { c.setIsEnabled(value); });
+}
+void ModelBinding::setPreset(NimbraPreset value) {
+  writeController(ControllerProperty::preset, [&](auto& c) { c.setPreset(value); });
+}
+void ModelBinding::setDimOpacity(double value) {
+  writeController(ControllerProperty::dimOpacity, [&](auto& c) { c.setDimOpacity(value); });
+}
+void ModelBinding::setBackdropMode(BackdropMode value) {
+  writeController(ControllerProperty::backdropMode, [&](auto& c) { c.setBackdropMode(value); });
+}
+void ModelBinding::setTintHex(std::string value) {
+  writeController(ControllerProperty::tintHex, [&](auto& c) { c.setTintHex(std::move(value)); });
+}
+void ModelBinding::setFrostStrength(double value) {
+  writeController(ControllerProperty::frostStrength, [&](auto& c) { c.setFrostStrength(value); });
+}
+void ModelBinding::setFrostTone(FrostTone value) {
+  writeController(ControllerProperty::frostTone, [&](auto& c) { c.setFrostTone(value); });
+}
+void ModelBinding::setGlassDepth(GlassDepth value) {
+  writeController(ControllerProperty::glassDepth, [&](auto& c) { c.setGlassDepth(value); });
+}
+void ModelBinding::setTrackingMode(WindowTrackingMode value) {
+  writeController(ControllerProperty::trackingMode, [&](auto& c) { c.setTrackingMode(value); });
+}
+void ModelBinding::setCompatibilityMode(bool value) {
+  writeController(ControllerProperty::compatibilityMode,
+                  [&](auto& c) { c.setCompatibilityMode(value); });
+}
+void ModelBinding::setWholeAppFocus(bool value) {
+  writeController(ControllerProperty::wholeAppFocus, [&](auto& c) { c.setWholeAppFocus(value); });
+}
+void ModelBinding::setLaunchAtLogin(bool value) {
+  writeController(ControllerProperty::launchAtLogin,
+                  [&](auto& c) { c.updateLaunchAtLogin(value); });
+}
+void ModelBinding::setLanguage(NimbraLanguage value) {
+  writeOther(Other::language, [&] { model_.language().setSelection(value); });
+}
+void ModelBinding::setAppearanceMode(NimbraAppearanceMode value) {
+  writeOther(Other::appearance, [&] { model_.appearance().setMode(value); });
+}
+
+}  // namespace nimbra::ui
