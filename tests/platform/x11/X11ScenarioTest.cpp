@@ -109,6 +109,11 @@ TEST_F(X11ScenarioTest, TheBackdropStaysBelowTheLockedWindowWhenAnotherComesToTh
                model->controller().backdropStatus() == NimbraBackdropStatus::active;
       },
       std::chrono::seconds(10)));
+  // And it stays so once the controller's rechecks have run.
+  loop.runFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(runUntil([&] {
+    return frontmostIs(editor.pid()) && panelDirectlyBelow(editor.window, browser.window);
+  }));
 }
 
 }  // namespace

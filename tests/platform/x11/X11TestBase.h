@@ -31,9 +31,15 @@ class X11TestBase : public ::testing::Test {
 
   // Turns the loop until `done` holds, for at most `limit`.
   bool runUntil(const std::function<bool()>& done, Duration limit = std::chrono::seconds(5)) {
+    // The first moment it holds counts: asking once more could catch a
+    // state that moved on.
     const auto end = loop.now() + limit;
-    while (!done() && loop.now() < end) loop.runFor(std::chrono::milliseconds(10));
-    return done();
+    bool held = done();
+    while (!held && loop.now() < end) {
+      loop.runFor(std::chrono::milliseconds(10));
+      held = done();
+    }
+    return held;
   }
 
   testing::TestWindow window(std::vector<std::string> args) {
