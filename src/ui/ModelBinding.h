@@ -26,12 +26,16 @@ namespace nimbra::ui {
 // property whose value is back where it was, or never left (a steady monitor
 // pass, a language assigned its current value), is not signalled.
 //
-// Echo guard: while a setter of this object writes a property, the model's
-// announcement of that same property is not signalled; its new value is
-// taken as already shown, since the widget that wrote it shows it. Other
-// properties the write changes (a customised preset, the feedback line) are
-// signalled as usual. A change of the same property by anything else,
-// including the model's own reaction on a later turn, is signalled again.
+// Echo guard: a setter of this object marks the property it writes for the
+// length of the call into the model. An announcement of that property during
+// the call is not queued; the new value is recorded as already signalled, so
+// the widget that wrote it (and shows it) is not told its own value back,
+// even if the property was queued earlier in the turn. Other properties the
+// write changes (a customised preset, the feedback line) are signalled as
+// usual, and the same property changed by anything else, the model's own
+// reaction on a later turn included, is signalled again. The guard is per
+// property, not per receiver: a second view of the same setting is not told
+// of the write either, and rereads the model when it is shown.
 class ModelBinding final : public QObject {
   Q_OBJECT
 
