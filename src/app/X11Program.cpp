@@ -126,13 +126,15 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   return exitCode;
 }
 
-int listWindows(const X11ProgramOptions& options, std::ostream& out) {
-  linux_backend::PollMainLoop loop;
-  auto opened = openDesktop(loop, options);
-  if (!opened) return kExitNoDesktop;
-  auto& desktop = *opened;
-  out << x11::windowTable(desktop.windows->onScreenWindows(), getpid(),
-                          [&](ProcessID pid) { return desktop.workspace->application(pid); });
+int listWindows(const X11ProgramOptions&, std::ostream& out) {
+  if (sessionProblem()) return kExitNoDesktop;
+  // Only what the table needs: no panels, no shortcut, no settings.
+  auto table = x11::windowTableOfDisplay(nullptr);
+  if (!table) {
+    std::cerr << "brisval-nimbra: cannot read the X11 display: " << table.error() << std::endl;
+    return kExitNoDesktop;
+  }
+  out << *table;
   return 0;
 }
 
