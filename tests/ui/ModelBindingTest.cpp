@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildSettings.h"
 #include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
@@ -32,6 +33,11 @@ class ModelBindingTest : public ::testing::Test {
     AppModelOptions options;
     options.controller.printLine = [](const std::string&) {};
     options.controller.logLine = [](const std::string&) {};
+    // A build whose update feed checks out, so that the updater starts.
+    options.buildInfo.updateChannel = build::updateChannel;
+    options.buildInfo.bundleIdentifier = build::identifier;
+    options.buildInfo.feedAddress = defaultFeedAddress(build::updateHost);
+    options.buildInfo.feedPublicKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
     model = std::make_unique<AppModel>(sim.platform(), std::move(options));
     model->start();
     advance(0.5);
@@ -185,6 +191,25 @@ TEST_F(ModelBindingTest, ASteadyMonitorPassSignalsNothing) {
   advance(0.2);
   nextTurn();
   EXPECT_THAT(controller, ElementsAre(ControllerProperty::runningApps));
+}
+
+TEST_F(ModelBindingTest, TheUpdatersReportsAreCoalescedAndCompared) {
+  ASSERT_TRUE(model->updates().isStarted());
+  const bool before = model->updates().canCheckForUpdates();
+  for (bool can : {!before, before, !before}) {
+    sim.updater.setCanCheck(can);
+    sim.settle();
+  }
+  nextTurn();
+  EXPECT_THAT(others, ElementsAre("updates"));
+
+  others.clear();
+  for (bool can : {before, !before}) {
+    sim.updater.setCanCheck(can);
+    sim.settle();
+  }
+  nextTurn();
+  EXPECT_THAT(others, IsEmpty()) << "back where it was when last signalled";
 }
 
 TEST_F(ModelBindingTest, ABindingThatGoesFirstLeavesNothingPending) {
