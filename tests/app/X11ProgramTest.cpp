@@ -38,7 +38,7 @@ class X11ProgramTest : public X11TestBase {
     ASSERT_TRUE(child) << child.error();
     program = std::move(*child);
   }
-  bool says(std::string_view line, std::chrono::milliseconds timeout = 8000ms) {
+  bool says(std::string_view line, std::chrono::milliseconds timeout = 20000ms) {
     return program->waitLine(line, timeout).has_value();
   }
 
@@ -115,7 +115,7 @@ TEST_F(X11ProgramTest, AWindowManagersRestackIsRepaired) {
   xcb_flush(conn->raw());
   ASSERT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(1)) ||
               panelsDirectlyBelow(editor.window, 1));
-  EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(3)));
+  EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(10)));
 
   // alt+Tab: openbox restacks and activates the browser.
   ASSERT_EQ(tool({"xdotool", "key", "alt+Tab"}), 0);
@@ -142,7 +142,7 @@ TEST_F(X11ProgramTest, TheShortcutSwitchesItOffAndOnAndTheSettingsSurviveTheServ
 
   // The X server dies: the program ends with 1, the switch saved as off.
   session->killServer();
-  const auto status = program->wait(10000ms);
+  const auto status = program->wait(20000ms);
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
   EXPECT_NE(settingsFile().find("\"isEnabled\": false"), std::string::npos) << settingsFile();

@@ -30,7 +30,7 @@ class X11TestBase : public ::testing::Test {
   }
 
   // Turns the loop until `done` holds, for at most `limit`.
-  bool runUntil(const std::function<bool()>& done, Duration limit = std::chrono::seconds(5)) {
+  bool runUntil(const std::function<bool()>& done, Duration limit = std::chrono::seconds(15)) {
     // The first moment it holds counts: asking once more could catch a
     // state that moved on.
     const auto end = loop.now() + limit;

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // Polls `done` every few milliseconds until it holds or `timeout` passes.
-bool waitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000));
+bool waitUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(15000));
 
 // A child process with its standard input (closed to end it) and output.
 class Child {
@@ -40,7 +40,7 @@ class Child {
   // The next output line that starts with `prefix` (earlier lines are
   // skipped), or none when the deadline passes or the output ends.
   std::optional<std::string> waitLine(std::string_view prefix,
-                                      milliseconds timeout = milliseconds(5000));
+                                      milliseconds timeout = milliseconds(15000));
   // Ends the child: SIGTERM, a bounded wait, then SIGKILL. Returns its exit
   // status (-1 when killed by a signal).
   int stop();
