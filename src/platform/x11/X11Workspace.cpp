@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,13 +60,27 @@ X11Workspace::X11Workspace(X11Connection& conn, X11WindowServer& windows, MainLo
     if (p.atom == conn_.atom("_NET_ACTIVE_WINDOW")) noteActive();
     if (p.atom == conn_.atom("_NET_CLIENT_LIST_STACKING")) stackingMoved();
   }));
-  // The three notifications share the layout of their first fields: the
+  // The two notifications share the layout of their first fields: the
   // window that was told comes right after the sequence number.
-  for (int type : {XCB_CONFIGURE_NOTIFY, XCB_MAP_NOTIFY, XCB_UNMAP_NOTIFY}) {
+  for (int type : {XCB_MAP_NOTIFY, XCB_UNMAP_NOTIFY}) {
     subscriptions_.push_back(conn_.onEvent(static_cast<std::uint8_t>(type), [this](const auto& e) {
       if (reinterpret_cast<const xcb_map_notify_event_t&>(e).event == conn_.root()) stackingMoved();
     }));
   }
+  // A window dragged across the screen sends a ConfigureNotify per step;
+  // only those that put it next to another window change the stacking.
+  subscriptions_.push_back(conn_.onEvent(XCB_CONFIGURE_NOTIFY, [this](const auto& e) {
+    const auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(e);
+    if (c.event != conn_.root()) return;
+    auto [it, added] = aboveSibling_.try_emplace(c.window, c.above_sibling);
+    if (!added && it->second == c.above_sibling) return;
+    it->second = c.above_sibling;
+    stackingMoved();
+  }));
+  subscriptions_.push_back(conn_.onEvent(XCB_DESTROY_NOTIFY, [this](const auto& e) {
+    const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+    if (d.event == conn_.root()) aboveSibling_.erase(d.window);
+  }));
   windows_.onScreensChanged([this] { announce(WorkspaceEvent::screensChanged); });
   if (auto apps = readApplications()) {
     for (const auto& a : *apps) listed_.push_back(a.app.pid);
@@ -371,8 +386,25 @@ bool X11Workspace::openURL(const std::string& url) {
   std::string program = "xdg-open";
   std::string argument = url;
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The program blocks SIGINT and SIGTERM to read them from a descriptor;
+  // the opened handler must start with every signal unblocked and at its
+  // default, or it could never be stopped.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) return false;
+  sigset_t none;
+  sigset_t defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  const int spawned = posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) return false;
   std::thread([child] { waitpid(child, nullptr, 0); }).detach();
   return true;
 }

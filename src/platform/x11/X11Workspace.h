@@ -18,9 +18,10 @@
 //   terminated; the last 256 such processes are remembered so application()
 //   still answers for them.
 // - Activated: the owner of _NET_ACTIVE_WINDOW changed.
-// - Stacking changed: a ConfigureNotify, MapNotify or UnmapNotify of a
-//   top-level window, or a change of _NET_CLIENT_LIST_STACKING, debounced:
-//   one event 30 ms after the first of a burst.
+// - Stacking changed: a MapNotify or UnmapNotify of a top-level window, a
+//   ConfigureNotify that puts it above another sibling than before (not a
+//   mere move or resize), or a change of _NET_CLIENT_LIST_STACKING,
+//   debounced: one event 30 ms after the first of a burst.
 // - Screens changed: from the window server; capabilities changed: from
 //   whoever calls announce() (the panel host).
 // - Every event reaches subscribers through the main loop, never inline.
@@ -45,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/MainLoop.h"
@@ -112,6 +114,8 @@ class X11Workspace final : public Workspace {
   std::map<int, std::pair<WorkspaceEvent, std::shared_ptr<std::function<void()>>>> subscribers_;
   int nextSubscriber_ = 0;
   TaskHandle stackingDebounce_;
+  // The window each top-level window last lay directly above (main thread).
+  std::unordered_map<xcb_window_t, xcb_window_t> aboveSibling_;
   std::vector<Connection> subscriptions_;
   std::shared_ptr<X11Workspace*> self_;
 };
