@@ -12,7 +12,11 @@ AppModel::AppModel(const Platform& platform, AppModelOptions options)
                                                           StringsCatalog(options.resourcesDirectory));
   appearance_ = NimbraAppearancePreferences::open(platform.settings, platform.system);
   // The backdrop takes the interface's look from the appearance preferences.
-  options.controller.style = [this] { return styleContext(); };
+  // The controller may be held past the model (it is shared); it then gets
+  // the plain look rather than a call into a model that is gone.
+  options.controller.style = [this, alive = life_.watch()] {
+    return alive.expired() ? StyleContext{} : styleContext();
+  };
   controller_ = NimbraController::create(platform, std::move(options.controller));
   updates_ = std::make_unique<NimbraUpdateManager>(platform.updater, platform.loop, buildInfo_);
 

@@ -17,8 +17,7 @@ void NimbraController::refreshCompatibility(ProcessID pid) {
   geometryInFlight_ = true;
   const std::uint64_t generation = sampleGeneration_;
   // The locked window itself where the desktop can name it exactly.
-  const ElementRef window = platform_.accessibility.windowElement(pinnedWindow_->id);
-  geometrySampler_->read(pid, window, primaryTop, wholeAppFocus_, companionProcesses(pid),
+  geometrySampler_->read(pid, pinnedWindow_->id, primaryTop, wholeAppFocus_, companionProcesses(pid),
                          life_.guard([this, generation, pid](NimbraGeometrySample sample) {
                            finishCompatibility(generation, pid, sample);
                          }));

@@ -12,13 +12,14 @@ NimbraGeometrySampler::NimbraGeometrySampler(Accessibility& accessibility, MainL
       queue_(queues.makeQueue(identifier + ".window-geometry")) {}
 
 NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility, ProcessID pid,
-                                                   ElementRef window, double primaryScreenTop,
+                                                   WindowNumber window, double primaryScreenTop,
                                                    bool allAppWindows,
                                                    const std::vector<ProcessID>& companionPIDs) {
   AccessibilityReader reader(accessibility);
   NimbraGeometrySample result;
-  result.focused = window != 0 && reader.hasPermission() ? reader.frameOfWindow(window, primaryScreenTop)
-                                                         : reader.focusedWindow(pid, primaryScreenTop);
+  const ElementRef exact = window > 0 && reader.hasPermission() ? accessibility.windowElement(window) : 0;
+  result.focused = exact != 0 ? reader.frameOfWindow(exact, primaryScreenTop)
+                              : reader.focusedWindow(pid, primaryScreenTop);
   if (allAppWindows) result.clearRegions = reader.windows(pid, primaryScreenTop);
   if (result.clearRegions.empty() && result.focused) result.clearRegions.push_back(*result.focused);
   // Companions only make sense around a window that is actually there.
@@ -31,7 +32,7 @@ NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility,
   return result;
 }
 
-void NimbraGeometrySampler::read(ProcessID pid, ElementRef window, double primaryScreenTop,
+void NimbraGeometrySampler::read(ProcessID pid, WindowNumber window, double primaryScreenTop,
                                  bool allAppWindows,
                                  std::vector<ProcessID> companionPIDs, Completion completion) {
   // The platform services outlive every core object; the sampler may not.

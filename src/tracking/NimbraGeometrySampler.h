@@ -24,8 +24,9 @@ class NimbraGeometrySampler {
                         const std::string& identifier);
 
   // Returns at once. Later, on the main thread, calls `completion` exactly
-  // once with the window that stays sharp — the element `window` when the
-  // desktop could name it (non-zero), else the focused window of `pid` —
+  // once with the window that stays sharp — window `window` itself when the
+  // desktop can name it exactly (looked up on the queue, as every read),
+  // else the focused window of `pid` —
   // and the regions to keep clear:
   // all of the application's windows when `allAppWindows` (the focused one
   // alone when they cannot be read), else the focused window; then, only when
@@ -34,13 +35,13 @@ class NimbraGeometrySampler {
   // than no call. The queued work holds nothing of the sampler, so the
   // sampler may go before it runs; the caller guards its own lifetime in
   // `completion`.
-  void read(ProcessID pid, ElementRef window, double primaryScreenTop, bool allAppWindows,
+  void read(ProcessID pid, WindowNumber window, double primaryScreenTop, bool allAppWindows,
             std::vector<ProcessID> companionPIDs, Completion completion);
 
   const std::string& queueLabel() const { return queue_->label(); }
 
   // The reading itself, synchronous; what the queue runs.
-  static NimbraGeometrySample sample(Accessibility& accessibility, ProcessID pid, ElementRef window,
+  static NimbraGeometrySample sample(Accessibility& accessibility, ProcessID pid, WindowNumber window,
                                      double primaryScreenTop, bool allAppWindows,
                                      const std::vector<ProcessID>& companionPIDs);
 

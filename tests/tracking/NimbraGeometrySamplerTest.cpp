@@ -20,7 +20,7 @@ class NimbraGeometrySamplerTest : public testing::Test {
   // Asks for a sample, runs the queue and the main loop, and returns every
   // sample delivered.
   std::vector<NimbraGeometrySample> sample(bool allAppWindows, std::vector<ProcessID> companions,
-                                           ElementRef window = 0) {
+                                           WindowNumber window = 0) {
     std::vector<NimbraGeometrySample> delivered;
     sampler.read(editor, window, kTop, allAppWindows, std::move(companions),
                  [&](NimbraGeometrySample s) { delivered.push_back(std::move(s)); });
@@ -58,7 +58,8 @@ TEST_F(NimbraGeometrySamplerTest, FocusedWindowAloneThenCompanions) {
 }
 
 TEST_F(NimbraGeometrySamplerTest, AWindowNamedExactlyStaysSharpRatherThanTheFocusedOne) {
-  const auto samples = sample(false, {}, SimAccessibility::elementOfWindow(back));
+  ax.setNamesWindows(true);
+  const auto samples = sample(false, {}, back);
   ASSERT_EQ(samples.size(), 1u);
   EXPECT_EQ(samples[0].focused, backFrame);
   EXPECT_EQ(samples[0].clearRegions, (std::vector<Rect>{backFrame}));
