@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "X11TestBase.h"
 #include "platform/x11/X11Workspace.h"
@@ -195,22 +197,38 @@ TEST_F(X11WorkspaceTest, OpenURLRunsTheHandlerWithOneArgumentAndReapsIt) {
   char pattern[] = "/tmp/nimbra-bin-XXXXXX";
   const fs::path bin = mkdtemp(pattern);
   const fs::path log = bin / "log";
-  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > " << log.string()
-                                  << "\n";
+  // The handler notes its arguments and the signals it starts with blocked
+  // (in perl, which is always there and, unlike a shell, leaves the mask be).
+  std::ofstream(bin / "xdg-open")
+      << "#!/usr/bin/perl\nopen(my $log, '>', '" << log.string() << "');\n"
+      << "print $log scalar(@ARGV) . '|' . join('|', @ARGV) . '|';\n"
+      << "open(my $st, '<', '/proc/self/status'); while (<$st>) { print $log $_ if /^SigBlk/ }\n";
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const std::string path = std::getenv("PATH");
   setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  // The program blocks SIGINT and SIGTERM to read them from a descriptor.
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, &before);
   const bool opened = workspace->openURL("https://example.org/a b'c");
   const bool refused = workspace->openURL("-x");
   const bool web = workspace->openURL("https://example.org/?q=1;echo");
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   setenv("PATH", path.c_str(), 1);
   EXPECT_FALSE(opened);
   EXPECT_FALSE(refused);
   ASSERT_TRUE(web);
-  EXPECT_TRUE(testing::waitUntil([&] { return fs::exists(log) && fs::file_size(log) > 0; }));
+  auto logged = [&] {
+    std::ifstream in(log);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_TRUE(testing::waitUntil([&] { return logged().find("SigBlk") != std::string::npos; }));
+  std::istringstream lines(logged());
   std::string line;
-  std::getline(std::ifstream(log), line);
-  EXPECT_EQ(line, "1|https://example.org/?q=1;echo|");
+  std::getline(lines, line);
+  EXPECT_EQ(line, "1|https://example.org/?q=1;echo|SigBlk:\t0000000000000000");
   EXPECT_TRUE(testing::waitUntil(noZombieChildren));
   fs::remove_all(bin);
 }
