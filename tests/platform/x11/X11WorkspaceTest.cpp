@@ -185,6 +185,13 @@ TEST_F(X11WorkspaceTest, ARestackIsAnnouncedOnceAfterTheBurst) {
   auto b = window({"--class", "b"});
   loop.runFor(100ms);
   auto stacking = counting(WorkspaceEvent::stackingChanged);
+  // Dragging a window moves it without changing the order: no event.
+  for (int x : {40, 80, 120}) {
+    ASSERT_EQ(tool({"xdotool", "windowmove", std::to_string(b.window), std::to_string(x), "60"}), 0);
+  }
+  loop.runFor(150ms);
+  EXPECT_EQ(count(WorkspaceEvent::stackingChanged), 0) << "a move is not a restack";
+
   ASSERT_EQ(tool({"xdotool", "windowraise", std::to_string(a.window)}), 0);
   EXPECT_TRUE(runUntil([&] { return count(WorkspaceEvent::stackingChanged) >= 1; }));
   // The burst (configure notifications of the frame, the stacking list) has
