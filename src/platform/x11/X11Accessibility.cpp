@@ -53,6 +53,10 @@ ElementRef X11Accessibility::windowElement(WindowNumber number) {
 
 void X11Accessibility::setMessagingTimeout(ElementRef element, Duration timeout) {
   std::lock_guard lock(mutex_);
+  // Windows come and go for as long as the program runs; callers set the
+  // time-out again before they read, so forgetting old ones keeps the
+  // table small without changing any read.
+  if (timeouts_.size() >= kMaxRememberedTimeouts && !timeouts_.contains(element)) timeouts_.clear();
   timeouts_[element] = timeout;
 }
 

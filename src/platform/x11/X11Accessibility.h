@@ -70,6 +70,7 @@ class X11Accessibility final : public Accessibility {
   X11WindowServer& windows_;
   X11Workspace& workspace_;
   std::mutex mutex_;
+  static constexpr std::size_t kMaxRememberedTimeouts = 1024;
   std::map<ElementRef, Duration> timeouts_;
 };
 
