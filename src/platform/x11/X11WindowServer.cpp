@@ -83,6 +83,7 @@ X11WindowServer::~X11WindowServer() = default;
 
 void X11WindowServer::forget(xcb_window_t window) {
   std::lock_guard lock(mutex_);
+  ++forgotten_;
   std::erase_if(clients_, [window](const auto& entry) {
     return entry.first == window || entry.second.window == window;
   });
@@ -233,6 +234,11 @@ std::optional<std::vector<X11Window>> X11WindowServer::collectWindows(const Batc
 
 std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout) {
   const Deadline deadline = deadlineIn(timeout);
+  std::uint64_t forgottenBefore = 0;
+  {
+    std::lock_guard lock(mutex_);
+    forgottenBefore = forgotten_;
+  }
   auto tops = topLevels(deadline);
   if (!tops) return std::nullopt;
   if (afterTreeRead_) afterTreeRead_();
@@ -242,9 +248,13 @@ std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout)
   {
     // Remember the clients found; a window shown without one may still be
     // getting its WM_STATE, so only hidden ones are remembered as unmanaged.
+    // A read that overlapped a reparenting or a destruction may have seen
+    // the old tree: it remembers nothing, so it cannot undo what was forgotten.
     std::lock_guard lock(mutex_);
-    for (const auto& w : *out) {
-      if (w.managed || !w.viewable) clients_[w.frame] = Client{w.number, w.managed};
+    if (forgotten_ == forgottenBefore) {
+      for (const auto& w : *out) {
+        if (w.managed || !w.viewable) clients_[w.frame] = Client{w.number, w.managed};
+      }
     }
   }
   std::reverse(out->begin(), out->end());

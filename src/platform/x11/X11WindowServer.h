@@ -131,6 +131,7 @@ class X11WindowServer final : public WindowServer {
   bool hasXRes_ = false;
   std::mutex mutex_;
   std::map<xcb_window_t, Client> clients_;  // top-level -> client
+  std::uint64_t forgotten_ = 0;              // entries dropped by events so far
   std::optional<ScreenCache> screens_;
   std::function<void()> screensChanged_;
   std::function<void()> afterTreeRead_;
