@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "BuildSettings.h"
+#include "app/ControlClient.h"
+#include "app/ControlServer.h"
 #include "app/DesktopSession.h"
 #include "app/EnvironmentSystemPreferences.h"
 #include "app/UnavailableUpdater.h"
@@ -60,11 +62,10 @@ x11::X11PlatformOptions platformOptions(const X11ProgramOptions& options) {
   return o;
 }
 
-// The X11 desktop on `loop`; none (and one line saying why) when there is no
-// X11 session or its display cannot be opened.
+// The X11 desktop on `loop`; none (and one line saying why) when its display
+// cannot be opened.
 std::unique_ptr<x11::X11Platform> openDesktop(linux_backend::PollMainLoop& loop,
                                               const X11ProgramOptions& options) {
-  if (sessionProblem()) return nullptr;
   auto opened = x11::X11Platform::open(loop, platformOptions(options));
   if (!opened) {
     std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
@@ -73,9 +74,46 @@ std::unique_ptr<x11::X11Platform> openDesktop(linux_backend::PollMainLoop& loop,
   return std::move(*opened);
 }
 
+// The reply to `status`: the status line, then the locked window.
+std::string statusReply(AppModel& model) {
+  const auto& pinned = model.controller().pinnedWindow();
+  const auto window = pinned ? pinned->displayName() : model.text(LocalizedText{"No window locked", std::nullopt});
+  return model.statusLine() + "; " + window;
+}
+
+ControlHandlers controlHandlers(AppModel& model, std::ostream& out) {
+  ControlHandlers handlers;
+  handlers.toggle = [&model] {
+    model.controller().toggleEnabled();
+    return std::string(model.controller().isEnabled() ? "on" : "off");
+  };
+  handlers.on = [&model] {
+    model.controller().setIsEnabled(true);
+    return std::string("on");
+  };
+  handlers.off = [&model] {
+    model.controller().setIsEnabled(false);
+    return std::string("off");
+  };
+  handlers.status = [&model] { return statusReply(model); };
+  handlers.show = [&out] {
+    // There is no window to bring up yet: the request is acknowledged.
+    out << "shown" << std::endl;
+    return std::string("shown");
+  };
+  return handlers;
+}
+
 }  // namespace
 
 int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
+  if (sessionProblem()) return kExitNoDesktop;
+  const auto control = controlPaths(processEnvironment());
+  // A second start hands over to the instance that runs.
+  if (auto shown = sendControlRequest(control, "show")) {
+    out << "brisval-nimbra is already running" << std::endl;
+    return 0;
+  }
   StopSignals signals;
   linux_backend::PollMainLoop loop;
   auto opened = openDesktop(loop, options);
@@ -116,9 +154,14 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   });
 
   model->start();
+  auto server = ControlServer::start(loop, control, controlHandlers(*model, out));
+  if (!server) {
+    std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message << std::endl;
+  }
   loop.run();
 
   // Panels and grabs go before the settings are written for the last time.
+  if (server) server->reset();
   statusLine.reset();
   NimbraController::setShared(nullptr);
   model.reset();

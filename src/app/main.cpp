@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/ControlClient.h"
 #include "app/HeadlessDriver.h"
 #ifdef NIMBRA_HAVE_X11
 #include "app/X11Program.h"
@@ -15,6 +16,7 @@ constexpr const char* kHelp = R"(BRISVAL NIMBRA keeps one window sharp and softe
 
 Usage: brisval-nimbra [--backend x11|sim] [options]
        brisval-nimbra --list-windows
+       brisval-nimbra --toggle | --on | --off | --status
 
   --backend x11        run on the X11 desktop in DISPLAY (the default): the
                        backdrop below the front window, the shortcut
@@ -33,6 +35,13 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
   --list-windows       print the window list as the program sees it (number,
                        process, layer, alpha, size, whether it can be locked,
                        title), for a bug report
+  --toggle             switch the running instance's backdrop on or off
+  --on / --off         switch the running instance's backdrop on / off
+  --status             print the running instance's status line and the
+                       locked window
+                       These four print the reply and exit 0, or exit 3 when
+                       no instance runs. Starting the program while it runs
+                       hands over to the running instance and exits 0.
   --help               show this text
 )";
 
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
   if (!exe.empty()) demo.executableDir = exe.parent_path();
   std::string backend = "x11";
   bool listWindows = false;
+  std::string request;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -65,6 +75,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--backend" && i + 1 < argc) {
       backend = argv[++i];
       if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
+    } else if (arg == "--toggle" || arg == "--on" || arg == "--off" || arg == "--status") {
+      if (!request.empty()) return refuse("only one of --toggle, --on, --off and --status");
+      request = arg.substr(2);
     } else if (arg == "--list-windows") {
       listWindows = true;
     } else if (arg == "--duration" && i + 1 < argc) {
@@ -79,6 +92,10 @@ int main(int argc, char** argv) {
     } else {
       return refuse("unknown option '" + arg + "'");
     }
+  }
+  if (!request.empty()) {
+    return nimbra::app::runControlCommand(nimbra::app::controlPaths(nimbra::processEnvironment()), request,
+                                          std::cout, std::cerr);
   }
   if (backend == "sim" && !listWindows) return nimbra::app::runHeadlessDriver(demo, std::cout);
 #ifdef NIMBRA_HAVE_X11

@@ -25,12 +25,19 @@ class X11ProgramTest : public X11TestBase {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(config_);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    // Each case's program has a control socket of its own, on a path short
+    // enough for a socket address.
+    char runtime[] = "/tmp/nimbra-rt-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    runtime_ = runtime;
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     setenv("LANGUAGE", "en", 1);
   }
   void TearDown() override {
     if (program) program->stop();
     std::error_code ec;
     std::filesystem::remove_all(config_, ec);
+    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ec);
   }
 
   void startProgram() {
@@ -72,6 +79,7 @@ class X11ProgramTest : public X11TestBase {
   }
 
   std::filesystem::path config_;
+  std::filesystem::path runtime_;
   std::unique_ptr<testing::Child> program;
   std::unique_ptr<X11WindowServer> server_;
 };
@@ -159,6 +167,36 @@ TEST_F(X11ProgramTest, SigtermSavesAndEndsCleanly) {
   EXPECT_EQ(program->stop(), 0);
   EXPECT_NE(settingsFile().find("\"isEnabled\": false"), std::string::npos) << settingsFile();
   EXPECT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); })) << "panels are gone";
+}
+
+TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHandsOver) {
+  startSession();
+  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+  startProgram();
+  ASSERT_TRUE(says("status: Background effect active"));
+
+  auto command = [&](const std::string& option, std::string_view expected) {
+    auto child = testing::Child::spawn({NIMBRA_PROGRAM, option}, session->display(), true);
+    EXPECT_TRUE(child) << child.error();
+    if (!child) return std::optional<std::string>{};
+    auto line = (*child)->waitLine(expected, 10000ms);
+    EXPECT_EQ((*child)->wait(10000ms), 0) << option;
+    return line;
+  };
+  EXPECT_TRUE(command("--off", "off"));
+  ASSERT_TRUE(says("status: Paused"));
+  const auto status = command("--status", "Paused");
+  ASSERT_TRUE(status) << "the status names the paused backdrop";
+
+  auto second = testing::Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, session->display(), true);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_TRUE((*second)->waitLine("brisval-nimbra is already running", 10000ms));
+  EXPECT_EQ((*second)->wait(10000ms), 0);
+  EXPECT_TRUE(says("shown")) << "the running instance was asked to show itself";
+
+  EXPECT_TRUE(command("--on", "on"));
+  EXPECT_TRUE(says("status: Applying background effect"));
+  (void)editor;
 }
 
 TEST_F(X11ProgramTest, ListWindowsPrintsWhatTheProgramSees) {

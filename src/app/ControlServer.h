@@ -1,0 +1,109 @@
+#pragma once
+
+// The program's control socket: a second start, and `brisval-nimbra --on`
+// and friends, reach the running program through a Unix socket in a folder
+// only the user can enter.
+//
+// Line protocol, one request per connection: the client sends one of
+// `toggle`, `on`, `off`, `status` or `show` and a newline; the program sends
+// back one line and closes. Anything else, or a request longer than
+// `maxRequest`, gets a line starting with "error:".
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/MainLoop.h"
+#include "preferences/Environment.h"
+
+namespace nimbra::app {
+
+struct ControlPaths {
+  std::filesystem::path folder;
+  std::filesystem::path socket;
+};
+
+// $XDG_RUNTIME_DIR/brisval-nimbra/control, or /tmp/brisval-nimbra-<uid>/control
+// when XDG_RUNTIME_DIR is unset or empty.
+ControlPaths controlPaths(const EnvironmentReader& environment);
+
+// Creates `folder` with mode 0700 when it is missing, then checks that it is
+// a real folder (not a symbolic link), owned by this user and closed to
+// everyone else. The reason when it is not.
+std::expected<void, std::string> secureControlFolder(const std::filesystem::path& folder);
+
+// What each request does; each returns the reply line (without newline).
+struct ControlHandlers {
+  std::function<std::string()> toggle;
+  std::function<std::string()> on;
+  std::function<std::string()> off;
+  std::function<std::string()> status;
+  std::function<std::string()> show;
+};
+
+struct ControlServerOptions {
+  std::size_t maxRequest = 64;
+  // A client that has not sent its request by then is dropped.
+  std::chrono::milliseconds idleTimeout{3000};
+};
+
+enum class ControlStartProblem {
+  alreadyRunning,  // another program answers on the socket
+  failed,          // the folder or the socket cannot be set up
+};
+
+struct ControlStartError {
+  ControlStartProblem problem;
+  std::string message;
+};
+
+// Listens on the socket through the main loop; never blocks it. Main thread
+// only. Removes the socket when destroyed.
+class ControlServer {
+ public:
+  // Sets up the folder and the socket; a stale socket nobody listens on is
+  // replaced.
+  static std::expected<std::unique_ptr<ControlServer>, ControlStartError> start(
+      MainLoop& loop, const ControlPaths& paths, ControlHandlers handlers,
+      ControlServerOptions options = {});
+  ~ControlServer();
+  ControlServer(const ControlServer&) = delete;
+  ControlServer& operator=(const ControlServer&) = delete;
+
+  // Connections accepted and not yet answered or dropped.
+  std::size_t openConnections() const { return clients_.size(); }
+
+ private:
+  struct Client {
+    int fd = -1;
+    std::string request;
+    TaskHandle readable;
+    TaskHandle idle;
+  };
+
+  ControlServer(MainLoop& loop, std::filesystem::path socket, int fd, ControlHandlers handlers,
+                ControlServerOptions options);
+  void accept();
+  void read(std::uint64_t id);
+  void answer(std::uint64_t id, const std::string& request);
+  void finish(std::uint64_t id, const std::string& reply);
+  void drop(std::uint64_t id);
+  std::string reply(const std::string& request);
+
+  MainLoop& loop_;
+  std::filesystem::path socket_;
+  int fd_;
+  ControlHandlers handlers_;
+  ControlServerOptions options_;
+  TaskHandle listening_;
+  std::uint64_t nextId_ = 0;
+  std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
+};
+
+}  // namespace nimbra::app
