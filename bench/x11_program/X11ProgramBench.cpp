@@ -54,6 +54,9 @@ std::filesystem::path freshConfig(const char* name, const std::string& settings)
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "com.brisval.nimbra.json") << settings;
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  // Its own runtime folder too, so the program never hands over to an
+  // instance the user may be running.
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   return dir;
 }
 
