@@ -3,7 +3,7 @@
 // The backdrop panels on X11 (see X11Panel.h for one panel).
 //
 // Implements:
-// - createPanel(): one X11Panel per call, at the spec's frame converted from
+// - createPanel(): one X11Panel per call, at the frame the PanelSpec asks for, converted from
 //   screen space to root coordinates by `toRoot`. A frame X cannot hold
 //   (empty, non-finite, beyond 16-bit coordinates) or a refused window gives
 //   a panel with number 0 that never shows.
