@@ -49,9 +49,6 @@ int runHeadlessDriver(const DriverOptions& options, std::ostream& out) {
   modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
   modelOptions.controller.logLine = modelOptions.controller.printLine;
   modelOptions.resourcesDirectory = findResourcesDirectory(processEnvironment(), options.executableDir);
-  modelOptions.buildInfo.bundleIdentifier = build::identifier;
-  modelOptions.buildInfo.shortVersion = build::version;
-  modelOptions.buildInfo.updateChannel = build::updateChannel;
   AppModel model(sim.platform(), std::move(modelOptions));
   auto& controller = model.sharedController();
   NimbraController::setShared(controller);

@@ -6,7 +6,6 @@
 
 #include <iostream>
 
-#include "BuildSettings.h"
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
 #include "app/DesktopSession.h"
@@ -124,9 +123,6 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
 
   AppModelOptions modelOptions;
   modelOptions.resourcesDirectory = findResourcesDirectory(processEnvironment(), options.executableDir);
-  modelOptions.buildInfo.bundleIdentifier = build::identifier;
-  modelOptions.buildInfo.shortVersion = build::version;
-  modelOptions.buildInfo.updateChannel = build::updateChannel;
   modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
   auto model = std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
   NimbraController::setShared(model->sharedController());

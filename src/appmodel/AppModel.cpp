@@ -4,6 +4,14 @@
 
 namespace nimbra {
 
+BuildInfo ownBuildInfo() {
+  BuildInfo info;
+  info.bundleIdentifier = build::identifier;
+  info.shortVersion = build::version;
+  info.updateChannel = build::updateChannel;
+  return info;
+}
+
 AppModel::AppModel(const Platform& platform, AppModelOptions options)
     : platform_(platform), buildInfo_(std::move(options.buildInfo)) {
   const std::string& identifier = options.controller.identifier;

@@ -14,12 +14,16 @@
 
 namespace nimbra {
 
+// What this build says about itself: its identifier, version and release
+// channel (no update feed until the build is given one).
+BuildInfo ownBuildInfo();
+
 struct AppModelOptions {
   ControllerOptions controller = ControllerOptions::defaults();
   // Where the strings tables are; none: every text shows in English.
   std::optional<std::filesystem::path> resourcesDirectory;
   // What the running build says about itself (version, update feed).
-  BuildInfo buildInfo;
+  BuildInfo buildInfo = ownBuildInfo();
 };
 
 // The program's composition root, free of any toolkit or desktop: it owns
