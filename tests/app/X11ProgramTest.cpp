@@ -45,6 +45,14 @@ class X11ProgramTest : public X11TestBase {
     ASSERT_TRUE(child) << child.error();
     program = std::move(*child);
   }
+  // A session with one editor window in front and the program running, its
+  // backdrop shown below the editor.
+  void startWithEditor(testing::TestWindow& editor) {
+    startSession();
+    editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+    startProgram();
+    ASSERT_TRUE(says("status: Background effect active"));
+  }
   bool says(std::string_view line, std::chrono::milliseconds timeout = 20000ms) {
     return program->waitLine(line, timeout).has_value();
   }
@@ -135,10 +143,8 @@ TEST_F(X11ProgramTest, AWindowManagersRestackIsRepaired) {
 }
 
 TEST_F(X11ProgramTest, TheShortcutSwitchesItOffAndOnAndTheSettingsSurviveTheServer) {
-  startSession();
-  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
-  startProgram();
-  ASSERT_TRUE(says("status: Background effect active"));
+  testing::TestWindow editor;
+  ASSERT_NO_FATAL_FAILURE(startWithEditor(editor));
 
   ASSERT_EQ(tool({"xdotool", "key", "ctrl+alt+super+f"}), 0);
   ASSERT_TRUE(says("status: Paused"));
@@ -158,10 +164,8 @@ TEST_F(X11ProgramTest, TheShortcutSwitchesItOffAndOnAndTheSettingsSurviveTheServ
 }
 
 TEST_F(X11ProgramTest, SigtermSavesAndEndsCleanly) {
-  startSession();
-  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
-  startProgram();
-  ASSERT_TRUE(says("status: Background effect active"));
+  testing::TestWindow editor;
+  ASSERT_NO_FATAL_FAILURE(startWithEditor(editor));
   ASSERT_EQ(tool({"xdotool", "key", "ctrl+alt+super+f"}), 0);
   ASSERT_TRUE(says("status: Paused"));
   EXPECT_EQ(program->stop(), 0);
@@ -170,10 +174,8 @@ TEST_F(X11ProgramTest, SigtermSavesAndEndsCleanly) {
 }
 
 TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHandsOver) {
-  startSession();
-  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
-  startProgram();
-  ASSERT_TRUE(says("status: Background effect active"));
+  testing::TestWindow editor;
+  ASSERT_NO_FATAL_FAILURE(startWithEditor(editor));
 
   auto command = [&](const std::string& option, std::string_view expected) {
     auto child = testing::Child::spawn({NIMBRA_PROGRAM, option}, session->display(), true);
