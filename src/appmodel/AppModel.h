@@ -48,6 +48,7 @@ class AppModel {
   NimbraAppearancePreferences& appearance() { return *appearance_; }
   NimbraUpdateManager& updates() { return *updates_; }
   const BuildInfo& buildInfo() const { return buildInfo_; }
+  SystemPreferences& system() { return platform_.system; }
 
   // The status line in the user's language: the backdrop's status, and what
   // the desktop cannot draw of the glass when that is reduced.

@@ -21,6 +21,9 @@ ModelBinding::ModelBinding(AppModel& model, QObject* parent)
   connections_.push_back(model_.language().changed.connect([this] { onOther(Other::language); }));
   connections_.push_back(
       model_.appearance().appearanceChanged.connect([this] { onOther(Other::appearance); }));
+  // The desktop's own look matters to every view whose mode is automatic.
+  connections_.push_back(model_.system().subscribe(SystemPreferencesEvent::appearanceChanged,
+                                                   [this] { onOther(Other::appearance); }));
   connections_.push_back(model_.updates().changed.connect([this] { onOther(Other::updates); }));
 }
 
@@ -28,7 +31,8 @@ ModelBinding::~ModelBinding() = default;
 
 ModelBinding::Shown ModelBinding::shownNow() const {
   return Shown{model_.language().selection(), model_.language().effectiveCode(),
-               model_.appearance().mode(), model_.updates().canCheckForUpdates(),
+               model_.appearance().mode(), model_.appearance().desktopAppearance(),
+               model_.updates().canCheckForUpdates(),
                model_.updates().isStarted()};
 }
 
@@ -82,8 +86,10 @@ bool ModelBinding::takeIfChanged(Other what) {
       shown_.languageCode = now.languageCode;
       break;
     case Other::appearance:
-      changed = now.appearanceMode != shown_.appearanceMode;
+      changed = now.appearanceMode != shown_.appearanceMode ||
+                now.desktopAppearance != shown_.desktopAppearance;
       shown_.appearanceMode = now.appearanceMode;
+      shown_.desktopAppearance = now.desktopAppearance;
       break;
     case Other::updates:
       changed = now.canCheckForUpdates != shown_.canCheckForUpdates ||

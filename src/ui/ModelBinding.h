@@ -70,6 +70,7 @@ class ModelBinding final : public QObject {
  Q_SIGNALS:
   void controllerChanged(nimbra::ControllerProperty property);
   void languageChanged();
+  // The appearance mode, or the desktop's look, changed.
   void appearanceChanged();
   void updatesChanged();
 
@@ -79,6 +80,7 @@ class ModelBinding final : public QObject {
     NimbraLanguage languageSelection;
     std::string languageCode;
     NimbraAppearanceMode appearanceMode;
+    AppearanceName desktopAppearance;
     bool canCheckForUpdates;
     bool updaterStarted;
   };
