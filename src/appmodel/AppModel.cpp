@@ -13,7 +13,7 @@ BuildInfo ownBuildInfo() {
 }
 
 AppModel::AppModel(const Platform& platform, AppModelOptions options)
-    : platform_(platform), buildInfo_(std::move(options.buildInfo)) {
+    : platform_(platform), buildInfo_(std::move(options.buildInfo)), resources_(options.resourcesDirectory) {
   const std::string& identifier = options.controller.identifier;
   language_ = std::make_unique<NimbraLanguagePreferences>(platform.settings.open(identifier), platform.system,
                                                           platform.loop,

@@ -49,6 +49,8 @@ class AppModel {
   NimbraUpdateManager& updates() { return *updates_; }
   const BuildInfo& buildInfo() const { return buildInfo_; }
   SystemPreferences& system() { return platform_.system; }
+  // Where the strings tables and the artwork are; none when not found.
+  const std::optional<std::filesystem::path>& resourcesDirectory() const { return resources_; }
 
   // The status line in the user's language: the backdrop's status, and what
   // the desktop cannot draw of the glass when that is reduced.
@@ -63,6 +65,7 @@ class AppModel {
 
   Platform platform_;
   BuildInfo buildInfo_;
+  std::optional<std::filesystem::path> resources_;
   std::unique_ptr<NimbraLanguagePreferences> language_;
   std::unique_ptr<NimbraAppearancePreferences> appearance_;
   std::shared_ptr<NimbraController> controller_;

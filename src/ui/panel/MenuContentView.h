@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+namespace nimbra::ui {
+
+class ModelBinding;
+
+// The panel that opens from the tray item: a fixed-width column that
+// scrolls, a thin separator and the footer. It owns no settings; every
+// control reads the model through the binding and writes back through it.
+class MenuContentView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 384;
+  static constexpr int kMinHeight = 455;
+  static constexpr int kMaxHeight = 730;
+
+  explicit MenuContentView(ModelBinding& binding, QWidget* parent = nullptr);
+  ~MenuContentView() override;
+
+  // The panel's height for a screen whose usable area (without panels and
+  // docks) is `availableHeight` high; the largest without a screen.
+  static int panelHeight(std::optional<int> availableHeight);
+
+  // Whether the desktop blurs and shows through what lies behind the
+  // panel's window; otherwise the panel draws its surfaces opaque.
+  void setTranslucentGlass(bool translucent);
+  bool translucentGlass() const { return translucent_; }
+
+ Q_SIGNALS:
+  // The settings window on a page (0 General, 1 Appearance, 2 Applications,
+  // 3 About).
+  void settingsRequested(int page);
+  void quitRequested();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ModelBinding& binding_;
+  bool translucent_ = false;
+};
+
+}  // namespace nimbra::ui
