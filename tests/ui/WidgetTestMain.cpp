@@ -1,0 +1,12 @@
+// The interface's test programs: one widget application for the whole run,
+// on Qt's offscreen platform, as in the program, since Qt allows only one.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
