@@ -58,7 +58,8 @@ class ShadowCaster final : public QWidget {
 
 }  // namespace
 
-LiquidSurface::LiquidSurface(QWidget* parent) : QWidget(parent), rim_(new RimOverlay(this)) {
+LiquidSurface::LiquidSurface(QWidget* parent) : QWidget(parent) {
+  rim_ = new RimOverlay(this);
   syncShadow();
 }
 
@@ -106,6 +107,7 @@ void LiquidSurface::paintEvent(QPaintEvent*) {
 
 bool LiquidSurface::event(QEvent* event) {
   const bool handled = QWidget::event(event);
+  if (rim_ == nullptr) return handled;  // still constructing
   switch (event->type()) {
     case QEvent::ChildAdded:
     case QEvent::ChildPolished:
