@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/BlurHints.h"
 #include "platform/x11/CutoutMask.h"
 #include "platform/x11/GlassLook.h"
 #include "platform/x11/PanelPainter.h"
@@ -275,19 +276,7 @@ bool X11Panel::wantsSnapshot() const {
 }
 
 void X11Panel::updateBlurHint() {
-  X11Connection& conn = shared_->conn;
-  const xcb_atom_t kde = conn.atom("_KDE_NET_WM_BLUR_BEHIND_REGION");
-  const xcb_atom_t own = conn.atom("_NIMBRA_BLUR");
-  if (layers_.glass.hidden) {
-    xcb_delete_property(conn.raw(), window_, kde);
-    xcb_delete_property(conn.raw(), window_, own);
-    return;
-  }
-  const std::uint32_t on = 1;
-  xcb_change_property(conn.raw(), XCB_PROP_MODE_REPLACE, window_, kde, XCB_ATOM_CARDINAL, 32, 0,
-                      nullptr);
-  xcb_change_property(conn.raw(), XCB_PROP_MODE_REPLACE, window_, own, XCB_ATOM_CARDINAL, 32, 1,
-                      &on);
+  setBlurHints(shared_->conn, window_, !layers_.glass.hidden);
 }
 
 void X11Panel::repaint() {
