@@ -1,21 +1,27 @@
 #include "app/X11Program.h"
 
-#include <signal.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QSessionManager>
+#include <clocale>
 #include <iostream>
 
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
 #include "app/DesktopSession.h"
+#include "app/DisplayLossGuard.h"
 #include "app/EnvironmentSystemPreferences.h"
+#include "app/ProgramControl.h"
+#include "app/StopSignals.h"
 #include "app/UnavailableUpdater.h"
 #include "appmodel/AppModel.h"
-#include "platform/linux/PollMainLoop.h"
-#include "platform/x11/WindowTable.h"
+#include "platform/qt/QtMainLoop.h"
+#include "platform/x11/BlurHints.h"
 #include "platform/x11/X11Platform.h"
 #include "preferences/ResourceLocator.h"
+#include "ui/ModelBinding.h"
+#include "ui/tray/TrayShell.h"
 
 namespace nimbra::app {
 
@@ -24,34 +30,15 @@ namespace {
 constexpr int kExitLost = 1;
 constexpr int kExitNoDesktop = 2;
 
-// SIGINT and SIGTERM arrive as a readable descriptor on the main loop, so the
-// program stops between two tasks rather than inside one.
-class StopSignals {
- public:
-  StopSignals() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    sigprocmask(SIG_BLOCK, &set_, nullptr);
-    fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
-  }
-  ~StopSignals() {
-    if (fd_ >= 0) close(fd_);
-    sigprocmask(SIG_UNBLOCK, &set_, nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  sigset_t set_{};
-  int fd_ = -1;
-};
-
-std::optional<std::string> sessionProblem() {
-  auto problem = x11SessionProblem(processEnvironment());
-  if (problem) std::cerr << "brisval-nimbra: " << *problem << std::endl;
-  return problem;
+// Whether the display in DISPLAY answers. Qt aborts when it cannot connect,
+// so the program asks first and says why itself.
+bool displayAnswers() {
+  xcb_connection_t* probe = xcb_connect(nullptr, nullptr);
+  const int error = xcb_connection_has_error(probe);
+  xcb_disconnect(probe);
+  if (error != 0)
+    std::cerr << "brisval-nimbra: cannot open the X11 display in DISPLAY" << std::endl;
+  return error == 0;
 }
 
 x11::X11PlatformOptions platformOptions(const X11ProgramOptions& options) {
@@ -61,74 +48,71 @@ x11::X11PlatformOptions platformOptions(const X11ProgramOptions& options) {
   return o;
 }
 
-// The X11 desktop on `loop`; none (and one line saying why) when its display
-// cannot be opened.
-std::unique_ptr<x11::X11Platform> openDesktop(linux_backend::PollMainLoop& loop,
-                                              const X11ProgramOptions& options) {
-  auto opened = x11::X11Platform::open(loop, platformOptions(options));
-  if (!opened) {
-    std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
-    return nullptr;
-  }
-  return std::move(*opened);
+// Qt's application, on the X11 display whatever QT_QPA_PLATFORM says: the
+// backdrop and the tray are X11's.
+std::unique_ptr<QApplication> makeApplication() {
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  static int argc = 1;
+  static char name[] = "brisval-nimbra";
+  static char* argv[] = {name, nullptr};
+  auto app = std::make_unique<QApplication>(argc, argv);
+  // Qt takes the user's locale for the C library; the settings files and
+  // every number the core prints keep the C notation.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("brisval-nimbra");
+  QApplication::setDesktopFileName("brisval-nimbra");
+  // Closing the panel's window never ends the program; it lives in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
+  return app;
 }
 
-// The reply to `status`: the status line, then the locked window.
-std::string statusReply(AppModel& model) {
-  const auto& pinned = model.controller().pinnedWindow();
-  const auto window = pinned ? pinned->displayName() : model.text(LocalizedText{"No window locked", std::nullopt});
-  return model.statusLine() + "; " + window;
-}
-
-ControlHandlers controlHandlers(AppModel& model, std::ostream& out) {
-  ControlHandlers handlers;
-  handlers.toggle = [&model] {
-    model.controller().toggleEnabled();
-    return std::string(model.controller().isEnabled() ? "on" : "off");
-  };
-  handlers.on = [&model] {
-    model.controller().setIsEnabled(true);
-    return std::string("on");
-  };
-  handlers.off = [&model] {
-    model.controller().setIsEnabled(false);
-    return std::string("off");
-  };
-  handlers.status = [&model] { return statusReply(model); };
-  handlers.show = [&out] {
-    // There is no window to bring up yet: the request is acknowledged.
-    out << "shown" << std::endl;
-    return std::string("shown");
-  };
-  return handlers;
+bool wantsControlReport() {
+  const auto value = processEnvironment()("NIMBRA_REPORT_CONTROLS");
+  return value && *value == "1";
 }
 
 }  // namespace
 
 int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
-  if (sessionProblem()) return kExitNoDesktop;
+  if (auto problem = x11SessionProblem(processEnvironment())) {
+    std::cerr << "brisval-nimbra: " << *problem << std::endl;
+    return kExitNoDesktop;
+  }
   const auto control = controlPaths(processEnvironment());
   // A second start hands over to the instance that runs.
   if (auto shown = sendControlRequest(control, "show")) {
     out << "brisval-nimbra is already running" << std::endl;
     return 0;
   }
+  if (!displayAnswers()) return kExitNoDesktop;
   StopSignals signals;
-  linux_backend::PollMainLoop loop;
-  auto opened = openDesktop(loop, options);
-  if (!opened) return kExitNoDesktop;
-  auto& desktop = *opened;
+  auto app = makeApplication();
+  qt::QtMainLoop loop;
+  auto opened = x11::X11Platform::open(loop, platformOptions(options));
+  if (!opened) {
+    std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
+    return kExitNoDesktop;
+  }
+  auto& desktop = **opened;
   UnavailableUpdater updater;
   EnvironmentSystemPreferences system(processEnvironment());
 
   AppModelOptions modelOptions;
-  modelOptions.resourcesDirectory = findResourcesDirectory(processEnvironment(), options.executableDir);
+  modelOptions.resourcesDirectory =
+      findResourcesDirectory(processEnvironment(), options.executableDir);
   modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
-  auto model = std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
+  auto model =
+      std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
   NimbraController::setShared(model->sharedController());
 
   std::string shown;
+  std::string locked;
   auto statusLine = model->controller().changed.connect([&](ControllerProperty p) {
+    const auto& pinned = model->controller().pinnedWindow();
+    if (p == ControllerProperty::pinnedWindow && pinned && pinned->displayName() != locked) {
+      locked = pinned->displayName();
+      out << "locked: " << locked << std::endl;
+    }
     if (p != ControllerProperty::backdropStatus && p != ControllerProperty::glassNotice) return;
     if (auto line = model->statusLine(); line != shown) {
       shown = line;
@@ -136,45 +120,65 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
     }
   });
 
+  auto binding = std::make_unique<ui::ModelBinding>(*model);
+  auto shell = std::make_unique<ui::TrayShell>(*binding);
+  if (!ui::TrayItem::trayAvailable()) {
+    std::cerr << "brisval-nimbra: no system tray on this desktop; the panel opens as a window "
+                 "(the icon moves to a tray when one appears)"
+              << std::endl;
+  }
+  reportPanel(*shell, out, wantsControlReport());
+  shell->setTranslucent(desktop.panels->capabilities().translucent);
+  auto compositing = desktop.workspace->subscribe(WorkspaceEvent::capabilitiesChanged, [&] {
+    shell->setTranslucent(desktop.panels->capabilities().translucent);
+  });
+  QObject::connect(shell.get(), &ui::TrayShell::panelWindowCreated, shell.get(),
+                   [&](WId window, bool translucent) {
+                     x11::setBlurHints(*desktop.connection, static_cast<xcb_window_t>(window),
+                                       translucent);
+                   });
+  // No settings window yet: settings open the panel, where they all are.
+  QObject::connect(shell.get(), &ui::TrayShell::settingsRequested, shell.get(),
+                   [&] { shell->showPanel(); });
+  QObject::connect(shell.get(), &ui::TrayShell::quitRequested, app.get(), &QApplication::quit);
+
   int exitCode = 0;
   auto stop = loop.watchReadable(signals.fd(), [&] {
-    signalfd_siginfo info{};
-    while (read(signals.fd(), &info, sizeof info) == sizeof info) {
-    }
-    loop.quit();
+    signals.drain();
+    QApplication::quit();
   });
   desktop.onLost([&] {
     std::cerr << "brisval-nimbra: the X server went away; settings are saved." << std::endl;
     exitCode = kExitLost;
-    loop.quit();
+    QApplication::quit();
   });
+  // Logging out: the session manager asks to save before it ends the program.
+  QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
+                   [&](QSessionManager&) { desktop.settings->flushAll(); });
+  DisplayLossGuard guard([&] { desktop.settings->flushAll(); });
 
-  model->start();
-  auto server = ControlServer::start(loop, control, controlHandlers(*model, out));
+  // The controller and the updater start on a later turn, once the tray is there.
+  loop.post([&] { model->start(); });
+  auto server = ControlServer::start(loop, control, controlHandlers(*model, *shell));
   if (!server) {
-    std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message << std::endl;
+    std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
+              << std::endl;
   }
-  loop.run();
+  if (!ui::TrayItem::trayAvailable()) shell->showPanel();
+  QApplication::exec();
 
-  // Panels and grabs go before the settings are written for the last time.
+  // The panel, the backdrop panels and grabs go before the settings are
+  // written for the last time.
   if (server) server->reset();
+  stop.cancel();
+  compositing.reset();
+  shell.reset();
+  binding.reset();
   statusLine.reset();
   NimbraController::setShared(nullptr);
   model.reset();
   desktop.settings->flushAll();
   return exitCode;
-}
-
-int listWindows(const X11ProgramOptions&, std::ostream& out) {
-  if (sessionProblem()) return kExitNoDesktop;
-  // Only what the table needs: no panels, no shortcut, no settings.
-  auto table = x11::windowTableOfDisplay(nullptr);
-  if (!table) {
-    std::cerr << "brisval-nimbra: cannot read the X11 display: " << table.error() << std::endl;
-    return kExitNoDesktop;
-  }
-  out << *table;
-  return 0;
 }
 
 }  // namespace nimbra::app

@@ -11,14 +11,12 @@ struct X11ProgramOptions {
   std::filesystem::path executable;
 };
 
-// Runs the program on the X11 display in DISPLAY until SIGINT or SIGTERM
-// (exit 0, settings flushed) or until the X server goes away (exit 1, one
-// line on standard error, settings flushed). Exit 2 when there is no X11
-// session to run on. Status changes are printed on `out`.
+// Runs the program on the X11 display in DISPLAY, in the desktop's tray,
+// until SIGINT, SIGTERM, "Quit" or the end of the session (exit 0, settings
+// flushed, panels closed) or until the X server goes away (exit 1, one line
+// on standard error, settings flushed). Exit 2 when there is no X11 session
+// to run on. Status changes, and the panel opening and closing, are printed
+// on `out`.
 int runX11Program(const X11ProgramOptions& options, std::ostream& out);
-
-// Prints the window list as the program sees it; exit 0, or 2 without a
-// display.
-int listWindows(const X11ProgramOptions& options, std::ostream& out);
 
 }  // namespace nimbra::app

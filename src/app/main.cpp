@@ -7,23 +7,31 @@
 #include "app/ControlClient.h"
 #include "app/HeadlessDriver.h"
 #ifdef NIMBRA_HAVE_X11
+#include "app/WindowListCommand.h"
+#endif
+#ifdef NIMBRA_HAVE_X11_PROGRAM
 #include "app/X11Program.h"
 #endif
 
 namespace {
 
-constexpr const char* kHelp = R"(BRISVAL NIMBRA keeps one window sharp and softens everything behind it.
+constexpr const char* kHelp =
+    R"(BRISVAL NIMBRA keeps one window sharp and softens everything behind it.
 
 Usage: brisval-nimbra [--backend x11|sim] [options]
        brisval-nimbra --list-windows
        brisval-nimbra --toggle | --on | --off | --status
 
-  --backend x11        run on the X11 desktop in DISPLAY (the default): the
-                       backdrop below the front window, the shortcut
-                       Control-Alt-Super-F; SIGINT or SIGTERM saves the
-                       settings and ends it (exit 0), a lost X server ends it
-                       with exit 1. Without an X11 session (no DISPLAY, or a
-                       Wayland session) it says so and exits with 2.
+  --backend x11        run on the X11 desktop in DISPLAY (the default), in the
+                       desktop's tray: a click on the icon opens the panel, a
+                       right click offers the panel, the settings and Quit;
+                       without a tray the panel opens as a window. The
+                       backdrop stays below the front window; the shortcut
+                       Control-Alt-Super-F switches it on and off. SIGINT,
+                       SIGTERM, Quit or logging out save the settings and end
+                       it (exit 0), a lost X server ends it with exit 1.
+                       Without an X11 session (no DISPLAY, or a Wayland
+                       session) it says so and exits with 2.
   --backend sim        a demonstration on a simulated desktop instead: it
                        switches the backdrop on, brings another application
                        to the front, applies a preset, tries compatibility
@@ -38,10 +46,10 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
   --toggle             switch the running instance's backdrop on or off
   --on / --off         switch the running instance's backdrop on / off
   --status             print the running instance's status line and the
-                       locked window
+                       locked window, in the user's language
                        These four print the reply and exit 0, or exit 3 when
                        no instance runs. Starting the program while it runs
-                       hands over to the running instance and exits 0.
+                       opens the running instance's panel and exits 0.
   --help               show this text
 )";
 
@@ -84,7 +92,8 @@ int main(int argc, char** argv) {
       try {
         std::size_t used = 0;
         const double d = std::stod(argv[++i], &used);
-        if (used != std::strlen(argv[i]) || !(d > 0 && d <= 600)) throw std::invalid_argument("range");
+        if (used != std::strlen(argv[i]) || !(d > 0 && d <= 600))
+          throw std::invalid_argument("range");
         demo.duration = d;
       } catch (const std::exception&) {
         return refuse("--duration wants a number of seconds between 0 and 600");
@@ -94,16 +103,18 @@ int main(int argc, char** argv) {
     }
   }
   if (!request.empty()) {
-    return nimbra::app::runControlCommand(nimbra::app::controlPaths(nimbra::processEnvironment()), request,
-                                          std::cout, std::cerr);
+    return nimbra::app::runControlCommand(nimbra::app::controlPaths(nimbra::processEnvironment()),
+                                          request, std::cout, std::cerr);
   }
   if (backend == "sim" && !listWindows) return nimbra::app::runHeadlessDriver(demo, std::cout);
 #ifdef NIMBRA_HAVE_X11
-  const nimbra::app::X11ProgramOptions options{demo.executableDir, exe};
-  if (listWindows) return nimbra::app::listWindows(options, std::cout);
-  return nimbra::app::runX11Program(options, std::cout);
+  if (listWindows) return nimbra::app::listWindows(std::cout);
+#endif
+#ifdef NIMBRA_HAVE_X11_PROGRAM
+  return nimbra::app::runX11Program({demo.executableDir, exe}, std::cout);
 #else
-  std::cerr << "brisval-nimbra: this build has no X11 backend; try --backend sim\n";
+  std::cerr << "brisval-nimbra: this build has no desktop program (it needs X11 and Qt); try "
+               "--backend sim\n";
   return 2;
 #endif
 }
