@@ -12,7 +12,9 @@ constexpr const char* kPreferredFamily = "Inter";
 
 void setSize(QFont& font, double points) {
   // Pixel sizes are whole numbers; a fractional size goes through points,
-  // which Qt converts back at 96 logical dpi (1 pt = 96/72 px).
+  // which Qt converts back at 96 logical dpi (1 pt = 96/72 px). Qt draws
+  // text at whole device pixels, so 10.5 shows as 11 on a plain screen and
+  // exactly on a screen of two device pixels per point.
   const double whole = std::round(points);
   if (std::abs(points - whole) < 1e-6 && whole >= 1) {
     font.setPixelSize(int(whole));
