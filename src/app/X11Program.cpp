@@ -123,9 +123,12 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   auto binding = std::make_unique<ui::ModelBinding>(*model);
   auto shell = std::make_unique<ui::TrayShell>(*binding);
   if (!ui::TrayItem::trayAvailable()) {
-    std::cerr << "brisval-nimbra: no system tray on this desktop; the panel opens as a window "
-                 "(the icon moves to a tray when one appears)"
-              << std::endl;
+    // Opening the panel by itself would put the program's own window in
+    // front, which the lock leaves alone: the user asks for it instead.
+    std::cerr
+        << "brisval-nimbra: no system tray on this desktop; start brisval-nimbra again to open "
+           "the panel as a window (the icon moves to a tray when one appears)"
+        << std::endl;
   }
   reportPanel(*shell, out, wantsControlReport());
   shell->setTranslucent(desktop.panels->capabilities().translucent);
@@ -164,7 +167,6 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
     std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
               << std::endl;
   }
-  if (!ui::TrayItem::trayAvailable()) shell->showPanel();
   QApplication::exec();
 
   // The panel, the backdrop panels and grabs go before the settings are

@@ -25,7 +25,8 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
   --backend x11        run on the X11 desktop in DISPLAY (the default), in the
                        desktop's tray: a click on the icon opens the panel, a
                        right click offers the panel, the settings and Quit;
-                       without a tray the panel opens as a window. The
+                       without a tray a second start opens the panel as a
+                       window. The
                        backdrop stays below the front window; the shortcut
                        Control-Alt-Super-F switches it on and off. SIGINT,
                        SIGTERM, Quit or logging out save the settings and end

@@ -1,0 +1,215 @@
+// The program in the tray of a private Xvfb (openbox, picom, trayer), as a
+// user feels it. Run by hand; prints figures only.
+//
+// - Resident memory of the program with its panel open (goal: at most 60 MB).
+// - Shortcut to backdrop: from pressing Control-Alt-Super-F (xdotool) until
+//   a backdrop panel is viewable, p50/p95 over ROUNDS (goal: p95 ≤ 100 ms).
+// - Tray click to panel: from the click on the icon until the program says
+//   the panel is open, p50/p95 over ROUNDS.
+//
+//   qt_program [--rounds N]   (default 20)
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "XFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using nimbra::x11::testing::Child;
+using nimbra::x11::testing::waitUntil;
+using nimbra::x11::testing::XSession;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void printPercentiles(const char* what, std::vector<double> samples) {
+  if (samples.empty()) {
+    std::printf("%-34s no samples\n", what);
+    return;
+  }
+  std::sort(samples.begin(), samples.end());
+  const auto at = [&](double q) {
+    return samples[static_cast<std::size_t>(q * double(samples.size() - 1) + 0.5)];
+  };
+  std::printf("%-34s p50 %7.1f ms   p95 %7.1f ms   max %7.1f ms   (%zu rounds)\n", what, at(0.5),
+              at(0.95), samples.back(), samples.size());
+}
+
+long residentKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// A connection of the benchmark's own for reading the window tree.
+class Tree {
+ public:
+  explicit Tree(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~Tree() { xcb_disconnect(c_); }
+
+  std::vector<xcb_window_t> all() {
+    std::vector<xcb_window_t> found, pending{root_};
+    while (!pending.empty()) {
+      const auto w = pending.back();
+      pending.pop_back();
+      found.push_back(w);
+      auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+      if (!tree) continue;
+      const auto* kids = xcb_query_tree_children(tree);
+      pending.insert(pending.end(), kids, kids + xcb_query_tree_children_length(tree));
+      std::free(tree);
+    }
+    return found;
+  }
+  std::string name(xcb_window_t w) {
+    auto* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 64), nullptr);
+    std::string text;
+    if (r)
+      text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                  xcb_get_property_value_length(r));
+    std::free(r);
+    return text;
+  }
+  bool viewable(xcb_window_t w) {
+    auto* r = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+    const bool yes = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(r);
+    return yes;
+  }
+  // A small viewable window of `pid` inside another client's window: the
+  // embedded tray icon; its centre on the screen.
+  std::optional<std::pair<int, int>> trayIcon(pid_t pid) {
+    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+    for (auto w : all()) {
+      auto* r = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, w, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+      const bool ours = r && xcb_get_property_value_length(r) == 4 &&
+                        *static_cast<std::uint32_t*>(xcb_get_property_value(r)) ==
+                            static_cast<std::uint32_t>(pid);
+      std::free(r);
+      if (!ours || !viewable(w)) continue;
+      auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+      auto* t = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0),
+                                                nullptr);
+      std::optional<std::pair<int, int>> centre;
+      if (g && t && g->width <= 48 && g->height <= 48)
+        centre = {{t->dst_x + g->width / 2, t->dst_y + g->height / 2}};
+      std::free(g);
+      std::free(t);
+      if (centre) return centre;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return a;
+  }
+  xcb_connection_t* c_;
+  xcb_window_t root_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 20;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
+  }
+  auto dir =
+      std::filesystem::temp_directory_path() / ("nimbra-bench-qt-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  std::ofstream(dir / "com.brisval.nimbra.json") << R"({"isEnabled": false})";
+  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+
+  auto session = XSession::start({.compositor = true});
+  if (!session) {
+    std::fprintf(stderr, "qt_program: %s\n", session.error().c_str());
+    return 1;
+  }
+  auto& s = **session;
+  auto tray = Child::spawn(
+      {"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+       "--height", "28", "--SetDockType", "true", "--SetPartialStrut", "true"},
+      s.display(), false);
+  auto editor =
+      s.window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+200"});
+  auto program = Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, s.display(), true);
+  if (!tray || !editor || !program || !(*program)->waitLine("status:", 20000ms)) {
+    std::fprintf(stderr, "qt_program: the session or the program did not start\n");
+    return 1;
+  }
+  auto& nimbra = **program;
+  Tree tree(s.display());
+  std::optional<std::pair<int, int>> icon;
+  if (!waitUntil([&] { return (icon = tree.trayIcon(nimbra.pid())).has_value(); }, 15000ms)) {
+    std::fprintf(stderr, "qt_program: the tray icon did not appear\n");
+    return 1;
+  }
+  const std::string x = std::to_string(icon->first), y = std::to_string(icon->second);
+
+  std::vector<double> opening;
+  long rssKb = 0;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    s.run({"xdotool", "mousemove", x, y, "click", "1"});
+    if (!nimbra.waitLine("panel: open", 10000ms)) break;
+    opening.push_back(ms(Clock::now() - start));
+    if (i == 0) std::this_thread::sleep_for(500ms);  // let it settle before reading its memory
+    rssKb = std::max(rssKb, residentKb(nimbra.pid()));
+    s.run({"xdotool", "key", "Escape"});
+    if (!nimbra.waitLine("panel: closed", 10000ms)) break;
+    std::this_thread::sleep_for(300ms);  // past the guard against the closing click
+  }
+
+  const auto backdropShown = [&] {
+    for (auto w : tree.all()) {
+      if (tree.name(w).starts_with("BRISVAL_NIMBRA_BACKDROP_") && tree.viewable(w)) return true;
+    }
+    return false;
+  };
+  std::vector<double> shortcut;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    s.run({"xdotool", "key", "ctrl+alt+super+f"});
+    if (!waitUntil(backdropShown, 5000ms)) break;
+    shortcut.push_back(ms(Clock::now() - start));
+    s.run({"xdotool", "key", "ctrl+alt+super+f"});
+    if (!waitUntil([&] { return !backdropShown(); }, 5000ms)) break;
+  }
+
+  std::printf("resident memory, panel open        %7.1f MB   (goal: at most 60 MB)\n",
+              double(rssKb) / 1024.0);
+  printPercentiles("shortcut to backdrop shown", shortcut);
+  std::printf("%-34s (goal: p95 at most 100 ms; includes starting xdotool)\n", "");
+  printPercentiles("tray click to panel open", opening);
+  nimbra.stop();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
