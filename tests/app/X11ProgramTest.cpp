@@ -1,96 +1,12 @@
 // The program as a user runs it on an X11 desktop: a private Xvfb with
 // openbox, test windows, the real program, real key presses.
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/x11/X11WindowServer.h"
-#include "X11TestBase.h"
-#include "tracking/WindowRecords.h"
+#include "ProgramFixture.h"
 
 namespace nimbra::x11 {
 namespace {
 
-using namespace std::chrono_literals;
-
-class X11ProgramTest : public X11TestBase {
- protected:
-  void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() /
-              ("nimbra-program-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(config_);
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    // Each case's program has a control socket of its own, on a path short
-    // enough for a socket address.
-    char runtime[] = "/tmp/nimbra-rt-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
-    runtime_ = runtime;
-    setenv("XDG_RUNTIME_DIR", runtime, 1);
-    setenv("LANGUAGE", "en", 1);
-  }
-  void TearDown() override {
-    if (program) program->stop();
-    std::error_code ec;
-    std::filesystem::remove_all(config_, ec);
-    if (!runtime_.empty()) std::filesystem::remove_all(runtime_, ec);
-  }
-
-  void startProgram() {
-    auto child = testing::Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, session->display(), true);
-    ASSERT_TRUE(child) << child.error();
-    program = std::move(*child);
-  }
-  // A session with one editor window in front and the program running, its
-  // backdrop shown below the editor.
-  void startWithEditor(testing::TestWindow& editor) {
-    startSession();
-    editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
-    startProgram();
-    ASSERT_TRUE(says("status: Background effect active"));
-  }
-  bool says(std::string_view line, std::chrono::milliseconds timeout = 20000ms) {
-    return program->waitLine(line, timeout).has_value();
-  }
-
-  // The window list as the program reads it, as (number, owner, title).
-  std::vector<NimbraWindowInfo> list() { return WindowRecords::windowInfo(server().onScreenWindows()); }
-  X11WindowServer& server() {
-    if (!server_) server_ = std::make_unique<X11WindowServer>(*conn);
-    return *server_;
-  }
-  // Whether `count` backdrop panels lie directly below window `anchor`.
-  bool panelsDirectlyBelow(WindowNumber anchor, std::size_t count) {
-    const auto l = list();
-    auto it = std::find_if(l.begin(), l.end(), [&](const auto& e) { return e.number == anchor; });
-    if (it == l.end()) return false;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (++it == l.end() || !it->name.starts_with("BRISVAL_NIMBRA_BACKDROP_")) return false;
-    }
-    return true;
-  }
-  WindowNumber frontOrdinaryWindow() {
-    for (const auto& e : list()) {
-      if (e.layer == 0 && !e.name.starts_with("BRISVAL_NIMBRA_BACKDROP_") && e.width > 200) return e.number;
-    }
-    return 0;
-  }
-  std::string settingsFile() {
-    std::ifstream in(config_ / "com.brisval.nimbra.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::filesystem::path config_;
-  std::filesystem::path runtime_;
-  std::unique_ptr<testing::Child> program;
-  std::unique_ptr<X11WindowServer> server_;
-};
+using X11ProgramTest = ProgramTest;
 
 TEST_F(X11ProgramTest, LocksTheFrontWindowAndKeepsTheBackdropBelowItOnTwoMonitors) {
   startSession({.screen = "2560x800x24"});
@@ -98,7 +14,8 @@ TEST_F(X11ProgramTest, LocksTheFrontWindowAndKeepsTheBackdropBelowItOnTwoMonitor
   ASSERT_EQ(tool({"xrandr", "--setmonitor", "right", "1280/340x800/210+1280+0", "none"}), 0);
   ASSERT_TRUE(runUntil([&] { return server().screens().size() == 2; }));
   auto browser = window({"--title", "Page", "--class", "browser", "--geometry", "900x600+1400+60"});
-  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+  auto editor =
+      window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
   startProgram();
   ASSERT_TRUE(says("status: Background effect active"));
   EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 2); }));
@@ -106,15 +23,17 @@ TEST_F(X11ProgramTest, LocksTheFrontWindowAndKeepsTheBackdropBelowItOnTwoMonitor
   // The user activates the browser: the locked editor comes back to the
   // front with the backdrop below it.
   ASSERT_EQ(tool({"xdotool", "windowactivate", std::to_string(browser.window)}), 0);
-  EXPECT_TRUE(runUntil([&] { return frontOrdinaryWindow() == static_cast<WindowNumber>(editor.window); }))
-      << "the locked window is restored";
+  EXPECT_TRUE(runUntil([&] {
+    return frontOrdinaryWindow() == static_cast<WindowNumber>(editor.window);
+  })) << "the locked window is restored";
   EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 2); }));
 }
 
 TEST_F(X11ProgramTest, AWindowManagersRestackIsRepaired) {
   startSession();
   auto browser = window({"--title", "Page", "--class", "browser", "--geometry", "900x600+60+60"});
-  auto editor = window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+  auto editor =
+      window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
   startProgram();
   ASSERT_TRUE(says("status: Background effect active"));
   ASSERT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }));
@@ -127,11 +46,14 @@ TEST_F(X11ProgramTest, AWindowManagersRestackIsRepaired) {
   }
   ASSERT_NE(panel, 0);
   const std::uint32_t bottom[] = {XCB_STACK_MODE_BELOW};
-  xcb_configure_window(conn->raw(), static_cast<xcb_window_t>(panel), XCB_CONFIG_WINDOW_STACK_MODE, bottom);
+  xcb_configure_window(conn->raw(), static_cast<xcb_window_t>(panel), XCB_CONFIG_WINDOW_STACK_MODE,
+                       bottom);
   xcb_flush(conn->raw());
-  ASSERT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(1)) ||
-              panelsDirectlyBelow(editor.window, 1));
-  EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(
+      runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(1)) ||
+      panelsDirectlyBelow(editor.window, 1));
+  EXPECT_TRUE(
+      runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }, std::chrono::seconds(10)));
 
   // alt+Tab: openbox restacks and activates the browser.
   ASSERT_EQ(tool({"xdotool", "key", "alt+Tab"}), 0);
@@ -170,7 +92,8 @@ TEST_F(X11ProgramTest, SigtermSavesAndEndsCleanly) {
   ASSERT_TRUE(says("status: Paused"));
   EXPECT_EQ(program->stop(), 0);
   EXPECT_NE(settingsFile().find("\"isEnabled\": false"), std::string::npos) << settingsFile();
-  EXPECT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); })) << "panels are gone";
+  EXPECT_TRUE(runUntil([&] { return !panelsDirectlyBelow(editor.window, 1); }))
+      << "panels are gone";
 }
 
 TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHandsOver) {
@@ -190,11 +113,16 @@ TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHa
   const auto status = command("--status", "Paused");
   ASSERT_TRUE(status) << "the status names the paused backdrop";
 
-  auto second = testing::Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, session->display(), true);
+  auto second =
+      testing::Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, session->display(), true);
   ASSERT_TRUE(second) << second.error();
   EXPECT_TRUE((*second)->waitLine("brisval-nimbra is already running", 10000ms));
   EXPECT_EQ((*second)->wait(10000ms), 0);
-  EXPECT_TRUE(says("shown")) << "the running instance was asked to show itself";
+  EXPECT_TRUE(says("panel: open")) << "the running instance shows its panel";
+  // The panel is the program's own window, in front: no lock is made while
+  // it is there.
+  ASSERT_EQ(tool({"xdotool", "key", "Escape"}), 0);
+  EXPECT_TRUE(says("panel: closed"));
 
   EXPECT_TRUE(command("--on", "on"));
   EXPECT_TRUE(says("status: Applying background effect"));
@@ -203,7 +131,8 @@ TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHa
 
 TEST_F(X11ProgramTest, ListWindowsPrintsWhatTheProgramSees) {
   startSession();
-  auto editor = window({"--title", "notes.txt — Editor", "--class", "editor", "--geometry", "700x500+100+100"});
+  auto editor = window(
+      {"--title", "notes.txt — Editor", "--class", "editor", "--geometry", "700x500+100+100"});
   auto palette = window({"--title", "Tools", "--class", "editor", "--geometry", "120x300+900+100"});
   auto lister = testing::Child::spawn({NIMBRA_PROGRAM, "--list-windows"}, session->display(), true);
   ASSERT_TRUE(lister) << lister.error();
