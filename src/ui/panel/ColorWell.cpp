@@ -35,7 +35,6 @@ void ColorWell::openDialog() {
   dialog_->setWindowTitle(dialogTitle_);
   dialog_->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog_, &QColorDialog::colorSelected, this, &ColorWell::picked);
-  connect(dialog_, &QObject::destroyed, this, [this] { dialog_ = nullptr; });
   dialog_->open();
 }
 

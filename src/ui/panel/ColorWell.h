@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 #include <QColor>
-
-class QColorDialog;
+#include <QColorDialog>
+#include <QPointer>
 
 namespace nimbra::ui {
 
@@ -34,7 +34,8 @@ class ColorWell final : public QAbstractButton {
   QColor frame_;
   QColor stroke_;
   QString dialogTitle_;
-  QColorDialog* dialog_ = nullptr;
+  // Cleared by Qt when the dialog closes (it deletes itself).
+  QPointer<QColorDialog> dialog_;
 };
 
 }  // namespace nimbra::ui

@@ -22,6 +22,8 @@ inline constexpr const char* kNoCurrentApp = "Current app";
 // The row that opens and closes "More options": a chevron that turns a
 // quarter clockwise when open, the section's symbol, title and contents.
 class MoreOptionsToggle final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   explicit MoreOptionsToggle(QWidget* parent = nullptr);
   // Turns the chevron; animated unless `animate` is false.

@@ -32,6 +32,8 @@ QColor defaultTextColor(const ViewStyle& style);
 // A symbol followed by its text in one row, as the panel's labels are drawn
 // ("Focus session" with its timer).
 class SymbolLabel final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SymbolLabel(std::string_view symbol, QWidget* parent = nullptr);
   void setText(const QString& text);
@@ -46,6 +48,8 @@ class SymbolLabel final : public QWidget {
 
 // A 1-pixel rule in the theme's border colour.
 class Divider final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit Divider(QWidget* parent = nullptr);
   void setColor(const QColor& color);

@@ -17,6 +17,8 @@ inline bool presetTileActive(NimbraPreset tile, NimbraPreset current, bool custo
 // One tile of the preset picker: the preset's symbol over its name on a
 // liquid surface; a click applies the preset.
 class PresetTile final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   static constexpr int kHeight = 68;
 

@@ -14,6 +14,8 @@ class SymbolLabel;
 // The focus session: its remaining time, quick starts of 25 and 50
 // minutes, play or pause, and reset.
 class SessionControl final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit SessionControl(ModelBinding& binding, QWidget* parent = nullptr);
 

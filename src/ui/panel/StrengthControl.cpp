@@ -75,5 +75,6 @@ void StrengthControl::refresh(const ViewStyle& style, const Texts& texts, double
 }
 
 QString StrengthControl::percentText() const { return percent_->text(); }
+QString StrengthControl::title() const { return title_->text(); }
 
 }  // namespace nimbra::ui

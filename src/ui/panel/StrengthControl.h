@@ -36,6 +36,7 @@ class StrengthControl final : public QWidget {
   void refresh(const ViewStyle& style, const Texts& texts, double value);
   QSlider* slider() const { return slider_; }
   QString percentText() const;
+  QString title() const;
 
  Q_SIGNALS:
   // The user moved the slider to `value` (0 to 1).

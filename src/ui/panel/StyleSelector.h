@@ -15,6 +15,8 @@ struct ViewStyle;
 // One segment of the style selector: the mode's name on a rounded
 // highlight when it is the current mode.
 class StyleSegment final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   StyleSegment(BackdropMode mode, double points, int height, QWidget* parent = nullptr);
   BackdropMode mode() const { return mode_; }
@@ -35,6 +37,8 @@ class StyleSegment final : public QAbstractButton {
 // The row of backdrop styles (color, frosted, hybrid) on a small liquid
 // surface; one accessibility group named "Background style".
 class StyleSelector final : public QWidget {
+  Q_OBJECT
+
  public:
   // `wrote` runs after a click wrote the mode (the binding does not echo a
   // widget's own write back to it).

@@ -28,6 +28,8 @@ QString fillTwo(const QString& format, const QString& first, const QString& seco
 
 // One tint preset: a filled circle, ringed and checked when selected.
 class TintSwatch final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   TintSwatch(const NimbraColor::TintPreset& preset, int diameter, QWidget* parent = nullptr);
   const NimbraColor::TintPreset& preset() const { return preset_; }
@@ -48,6 +50,8 @@ class TintSwatch final : public QAbstractButton {
 // "Tint palette" with the current hex, over a grid of eight columns of
 // swatches, one per tint preset in list order.
 class TintPalette final : public QWidget {
+  Q_OBJECT
+
  public:
   TintPalette(ModelBinding& binding, int swatchDiameter, std::function<void()> wrote,
               QWidget* parent = nullptr);

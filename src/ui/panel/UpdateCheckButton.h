@@ -10,6 +10,8 @@ class ModelBinding;
 // the updater says no check can start; its help says when the build has no
 // working update feed.
 class UpdateCheckButton final : public QToolButton {
+  Q_OBJECT
+
  public:
   enum class Look { borderless, bordered };
 

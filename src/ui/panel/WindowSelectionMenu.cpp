@@ -64,18 +64,29 @@ void WindowSelectionMenu::rebuildMenu() {
   if (windows.empty()) {
     menu_->addAction(ui::text(binding_, "No windows available"))->setEnabled(false);
   }
-  const auto& pinned = c.pinnedWindow();
   for (const NimbraWindowChoice& choice : windows) {
     // Names of windows are data: shown as they are.
     QAction* item = menu_->addAction(QString::fromStdString(choice.displayName()));
-    item->setData(QVariant::fromValue(static_cast<qulonglong>(choice.id)));
+    item->setData(QVariant::fromValue(static_cast<qlonglong>(choice.id)));
     item->setCheckable(true);
-    item->setChecked(pinned && pinned->id == choice.id);
     // A copy: selecting may reload the list this menu was built from.
-    connect(item, &QAction::triggered, this,
-            [this, choice] { binding_.controller().selectFocusWindow(choice); });
+    connect(item, &QAction::triggered, this, [this, choice] {
+      binding_.controller().selectFocusWindow(choice);
+      // Choosing the pinned window again changes nothing in the model, and
+      // the item's own toggle must not stand.
+      markPinned();
+    });
   }
+  markPinned();
   update();
+}
+
+void WindowSelectionMenu::markPinned() {
+  const auto& pinned = binding_.controller().pinnedWindow();
+  for (QAction* item : menu_->actions()) {
+    if (!item->isCheckable()) continue;
+    item->setChecked(pinned && pinned->id == item->data().toLongLong());
+  }
 }
 
 void WindowSelectionMenu::paintEvent(QPaintEvent*) {

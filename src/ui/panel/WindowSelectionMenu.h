@@ -12,6 +12,8 @@ class ModelBinding;
 // pinned one checked; choosing one pins it. Disabled while there is none.
 // The only control that switches the focused window.
 class WindowSelectionMenu final : public QToolButton {
+  Q_OBJECT
+
  public:
   explicit WindowSelectionMenu(ModelBinding& binding, QWidget* parent = nullptr);
   QSize sizeHint() const override;
@@ -22,6 +24,7 @@ class WindowSelectionMenu final : public QToolButton {
  private:
   void refresh();
   void rebuildMenu();
+  void markPinned();
 
   ModelBinding& binding_;
   QMenu* menu_;
