@@ -46,10 +46,6 @@ void ModelBinding::onController(ControllerProperty property) {
 }
 
 void ModelBinding::onOther(Other what) {
-  if (writingOther_ == what) {
-    takeIfChanged(what);
-    return;
-  }
   addOnce(pendingOther_, what);
   scheduleFlush();
 }
@@ -59,13 +55,6 @@ void ModelBinding::writeController(ControllerProperty property, Write write) {
   const auto outer = std::exchange(writingController_, property);
   write(model_.controller());
   writingController_ = outer;
-}
-
-template <typename Write>
-void ModelBinding::writeOther(Other what, Write write) {
-  const auto outer = std::exchange(writingOther_, what);
-  write();
-  writingOther_ = outer;
 }
 
 void ModelBinding::scheduleFlush() {
@@ -163,11 +152,9 @@ void ModelBinding::setLaunchAtLogin(bool value) {
   writeController(ControllerProperty::launchAtLogin,
                   [&](auto& c) { c.updateLaunchAtLogin(value); });
 }
-void ModelBinding::setLanguage(NimbraLanguage value) {
-  writeOther(Other::language, [&] { model_.language().setSelection(value); });
-}
-void ModelBinding::setAppearanceMode(NimbraAppearanceMode value) {
-  writeOther(Other::appearance, [&] { model_.appearance().setMode(value); });
-}
+// A new language or look re-renders every view, the one that chose it too:
+// no echo guard here.
+void ModelBinding::setLanguage(NimbraLanguage value) { model_.language().setSelection(value); }
+void ModelBinding::setAppearanceMode(NimbraAppearanceMode value) { model_.appearance().setMode(value); }
 
 }  // namespace nimbra::ui

@@ -64,6 +64,8 @@ class ModelBinding final : public QObject {
   void setCompatibilityMode(bool value);
   void setWholeAppFocus(bool value);
   void setLaunchAtLogin(bool value);
+  // Not guarded: a new language or look is signalled to every view, the
+  // writer included, since each one re-renders in it.
   void setLanguage(NimbraLanguage value);
   void setAppearanceMode(NimbraAppearanceMode value);
 
@@ -91,8 +93,6 @@ class ModelBinding final : public QObject {
   void onOther(Other what);
   template <typename Write>
   void writeController(ControllerProperty property, Write write);
-  template <typename Write>
-  void writeOther(Other what, Write write);
   void scheduleFlush();
   void flush();
   bool takeIfChanged(Other what);
@@ -105,7 +105,6 @@ class ModelBinding final : public QObject {
   bool flushScheduled_ = false;
   // The property a setter is writing, whose announcement is its own echo.
   std::optional<ControllerProperty> writingController_;
-  std::optional<Other> writingOther_;
   // Last, so that they disconnect before anything above goes.
   std::vector<Connection> connections_;
 };

@@ -160,10 +160,11 @@ TEST_F(ModelBindingTest, AWriteThroughTheBindingIsNotEchoedToTheWriter) {
   nextTurn();
   EXPECT_THAT(controller, ElementsAre(ControllerProperty::dimOpacity));
 
+  // A new language or look re-renders every view, the writer's too.
   binding->setLanguage(NimbraLanguage::danish);
   binding->setAppearanceMode(NimbraAppearanceMode::dark);
   nextTurn();
-  EXPECT_THAT(others, IsEmpty());
+  EXPECT_THAT(others, ElementsAre("language", "appearance"));
   EXPECT_EQ(model->language().selection(), NimbraLanguage::danish);
 }
 
