@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "appmodel/AppModel.h"
+#include "SettingsScreenshots.h"
 #include "platform/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/panel/MenuContentView.h"
@@ -109,5 +110,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: panel_screenshots <output folder> <resources folder>" << std::endl;
     return 2;
   }
-  return nimbra::ui::render(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+  const QString folder = QString::fromLocal8Bit(argv[1]), resources = QString::fromLocal8Bit(argv[2]);
+  if (const int failed = nimbra::ui::render(folder, resources)) return failed;
+  return nimbra::ui::renderSettingsScreenshots(folder, resources);
 }

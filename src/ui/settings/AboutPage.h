@@ -16,6 +16,8 @@ class UpdateSettingsCard;
 // "Designed to disappear.": the product, its version, what it reads and
 // does not read, the maker's web site and the update card.
 class AboutPage final : public QWidget {
+  Q_OBJECT
+
  public:
   // The maker's web site, and its address as the link shows it.
   static constexpr const char* kWebsite = "https://brisval.example";

@@ -24,6 +24,8 @@ class PresetTile;
 // preview, the presets, the backdrop's controls and compatibility mode with
 // its permission request.
 class AppearancePage final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit AppearancePage(ModelBinding& binding, QWidget* parent = nullptr);
 

@@ -80,11 +80,10 @@ AppearancePicker::AppearancePicker(ModelBinding& binding, QWidget* parent)
   row->setSpacing(3);
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     auto* segment = new AppearanceSegment(kAllAppearanceModes[i], track_);
-    connect(segment, &QAbstractButton::clicked, this, [this, segment] {
-      binding_.setAppearanceMode(segment->mode());
-      // The write is not echoed back to the writer: show it now.
-      refresh();
-    });
+    // Into the model itself, not through the binding's echo-guarded setter:
+    // every open view, this one included, must take the new look.
+    connect(segment, &QAbstractButton::clicked, this,
+            [this, segment] { binding_.appearance().setMode(segment->mode()); });
     segments_[i] = segment;
     row->addWidget(segment, 1);
   }

@@ -19,6 +19,8 @@ class SymbolLabel;
 // One segment of the appearance picker: the mode's name on a rounded
 // selected ground when it is the current mode.
 class AppearanceSegment final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   static constexpr int kHeight = 31;
   AppearanceSegment(NimbraAppearanceMode mode, QWidget* parent);
@@ -28,6 +30,8 @@ class AppearanceSegment final : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A click asks the model; the mark shows what the model then says.
+  void nextCheckState() override {}
 
  private:
   NimbraAppearanceMode mode_;
@@ -38,6 +42,8 @@ class AppearanceSegment final : public QAbstractButton {
 // saying what the choice means now (the desktop's current look when
 // automatic). A click changes the look of the whole interface at once.
 class AppearancePicker final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit AppearancePicker(ModelBinding& binding, QWidget* parent = nullptr);
 

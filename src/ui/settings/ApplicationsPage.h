@@ -29,6 +29,8 @@ QIcon applicationIcon(const std::string& bundleID);
 // only) and "IGNORE". The boxes show the controller's lists and write to
 // them.
 class ApplicationRow final : public QWidget {
+  Q_OBJECT
+
  public:
   ApplicationRow(ModelBinding& binding, AppChoice app, QWidget* parent);
   const AppChoice& app() const { return app_; }
@@ -49,6 +51,8 @@ class ApplicationRow final : public QWidget {
 // "A thoughtful workflow.": the running applications with the ignored and
 // companion lists, the compatibility card and "Refresh".
 class ApplicationsPage final : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kColumnWidth = 52;
 

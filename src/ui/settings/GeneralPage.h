@@ -20,6 +20,8 @@ class SymbolTile;
 // failed), the global shortcut and whether it could be registered, and
 // "Apply Settings" beside the backdrop's status.
 class GeneralPage final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit GeneralPage(ModelBinding& binding, QWidget* parent = nullptr);
 

@@ -106,10 +106,11 @@ void LanguagePicker::rebuildMenu() {
     item->setObjectName(QStringLiteral("language.") + fromView(languageCode(language)));
     item->setCheckable(true);
     item->setChecked(language == current);
-    connect(item, &QAction::triggered, this, [this, language] {
-      binding_.setLanguage(language);
-      refresh();
-    });
+    // Into the model itself, not through the binding's echo-guarded setter:
+    // every open view, this one included, must turn to the new language.
+    // The menu is rebuilt on that signal, after this item's own signal ends.
+    connect(item, &QAction::triggered, this,
+            [this, language] { binding_.language().setSelection(language); });
   }
 }
 

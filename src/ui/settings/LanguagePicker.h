@@ -17,6 +17,8 @@ class SymbolLabel;
 // The face of the language pull-down: the current language's name and the
 // up-and-down chevron on a soft rounded field.
 class LanguageButton final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   static constexpr int kHeight = 36;
   explicit LanguageButton(QWidget* parent);
@@ -34,6 +36,8 @@ class LanguageButton final : public QAbstractButton {
 // user's language), the current one ticked, and a caption. Choosing one
 // turns the whole interface into that language at once.
 class LanguagePicker final : public QWidget {
+  Q_OBJECT
+
  public:
   explicit LanguagePicker(ModelBinding& binding, QWidget* parent = nullptr);
 

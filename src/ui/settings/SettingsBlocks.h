@@ -27,6 +27,8 @@ QWidget* brandMark(ModelBinding& binding, int size, QWidget* parent);
 
 // "NIMBRA  /  GENERAL" over the page's title and its subtitle.
 class PageHeading final : public QWidget {
+  Q_OBJECT
+
  public:
   PageHeading(std::string index, std::string title, std::string subtitle, QWidget* parent);
   void refresh(ModelBinding& binding, const ViewStyle& style);
@@ -40,6 +42,8 @@ class PageHeading final : public QWidget {
 
 // A symbol in the bronze colour on a small sand-tinted glass tile.
 class SymbolTile final : public LiquidSurface {
+  Q_OBJECT
+
  public:
   SymbolTile(std::string_view symbol, QWidget* parent);
   void refresh(const ViewStyle& style);
@@ -54,6 +58,8 @@ class SymbolTile final : public LiquidSurface {
 
 // A symbol before a text that wraps onto further lines.
 class NoteLine final : public QWidget {
+  Q_OBJECT
+
  public:
   NoteLine(const char* name, std::string_view symbol, QWidget* parent);
   void setText(const QString& text);
@@ -68,6 +74,8 @@ class NoteLine final : public QWidget {
 // A setting that is on or off: its symbol, its title over a description, and
 // a switch at the trailing edge. The owner wires the switch to the model.
 class PreferenceRow final : public QWidget {
+  Q_OBJECT
+
  public:
   PreferenceRow(const char* name, std::string_view symbol, std::string title,
                 std::string description, QWidget* parent);

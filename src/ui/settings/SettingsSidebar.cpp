@@ -96,6 +96,20 @@ void SidebarButton::paintEvent(QPaintEvent*) {
   }
 }
 
+void SidebarButton::keyPressEvent(QKeyEvent* event) {
+  // The arrows walk the list, as in any settings window's sidebar.
+  const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+  auto* next = step == 0 ? nullptr
+                         : parentWidget()->findChild<SidebarButton*>(
+                               QStringLiteral("sidebar.page%1").arg(page_ + step));
+  if (!next) {
+    QAbstractButton::keyPressEvent(event);
+    return;
+  }
+  next->setFocus(Qt::TabFocusReason);
+  next->click();
+}
+
 SettingsSidebar::SettingsSidebar(ModelBinding& binding, SettingsNavigation& navigation,
                                  QWidget* parent)
     : QWidget(parent), binding_(binding), navigation_(navigation) {
@@ -107,8 +121,10 @@ SettingsSidebar::SettingsSidebar(ModelBinding& binding, SettingsNavigation& navi
   stack->addWidget(buildBrand());
   stack->addSpacing(28);
   eyebrow_ = pageLabel("sidebarEyebrow", this, false);
-  eyebrow_->setContentsMargins(9, 0, 0, 0);
-  stack->addWidget(eyebrow_);
+  auto* indented = new QHBoxLayout;
+  indented->addSpacing(9);  // a layout's spacing mirrors in right-to-left languages
+  indented->addWidget(eyebrow_, 1);
+  stack->addLayout(indented);
   stack->addSpacing(11);
   auto* list = new QVBoxLayout;
   list->setSpacing(5);

@@ -17,6 +17,8 @@ class SettingsNavigation;
 // One page in the sidebar's list: its symbol and title, and for the page
 // shown a bronze dot on a selected glass row.
 class SidebarButton final : public QAbstractButton {
+  Q_OBJECT
+
  public:
   static constexpr int kHeight = 43;
 
@@ -27,6 +29,7 @@ class SidebarButton final : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int page_;
@@ -38,6 +41,8 @@ class SidebarButton final : public QAbstractButton {
 // pages. A click selects a page; choosing Applications first refreshes the
 // running applications, so the page shows what runs now.
 class SettingsSidebar final : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kWidth = 232;
   struct Entry {

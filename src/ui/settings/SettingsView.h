@@ -17,6 +17,8 @@ class SettingsSidebar;
 // sidebar on the right). It keeps no state: the page comes from the
 // navigation, everything else from the model.
 class SettingsView final : public QWidget {
+  Q_OBJECT
+
  public:
   static constexpr int kMinWidth = 785;
   static constexpr int kMinHeight = 565;

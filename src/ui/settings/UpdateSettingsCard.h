@@ -13,6 +13,8 @@ class UpdateCheckButton;
 // "Software Updates": the check button and a note on how updates come, or
 // that this build has no working update feed.
 class UpdateSettingsCard final : public GlassCard {
+  Q_OBJECT
+
  public:
   explicit UpdateSettingsCard(ModelBinding& binding, QWidget* parent = nullptr);
 

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QScrollArea>
+#include <QTest>
+
+#include "ui/SettingsFixture.h"
+#include "ui/settings/AppearancePicker.h"
+#include "ui/settings/LanguagePicker.h"
+#include "ui/settings/SettingsNavigation.h"
+#include "ui/settings/SettingsSidebar.h"
+
+namespace nimbra::ui {
+namespace {
+
+using Nav = SettingsNavigation;
+
+TEST(SettingsNavigationRules, EveryIndexShowsOnePageAndUnknownOnesShowAbout) {
+  const struct {
+    int index;
+    Nav::Page page;
+  } cases[] = {{0, Nav::general}, {1, Nav::appearance}, {2, Nav::applications},
+               {3, Nav::about},   {4, Nav::about},      {-1, Nav::about}};
+  for (const auto& c : cases) EXPECT_EQ(Nav::pageFor(c.index), c.page) << c.index;
+}
+
+class SettingsWindowTest : public SettingsFixture {};
+
+TEST_F(SettingsWindowTest, FirstShowMakesTheWindowAtItsSizeOnTheAskedPage) {
+  EXPECT_EQ(manager.window(), nullptr) << "no window before it is asked for";
+  QWidget& window = open(0);
+  EXPECT_EQ(window.size(), QSize(890, 650));
+  EXPECT_EQ(window.minimumSize(), QSize(785, 565));
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("BRISVAL NIMBRA — Settings"));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(shown(page(0)));
+  for (int other : {1, 2, 3}) EXPECT_FALSE(shown(page(other))) << other;
+  EXPECT_TRUE(view().sidebar()->button(0)->isChecked());
+}
+
+TEST_F(SettingsWindowTest, TheSameWindowComesBackAfterClosingOnTheNewPageWhereItWas) {
+  QWidget& window = open(3);
+  window.move(40, 30);
+  window.resize(900, 700);
+  window.close();
+  nextTurn();
+  EXPECT_FALSE(window.isVisible()) << "closing only hides it";
+
+  QWidget& again = open(0);
+  EXPECT_EQ(&again, &window);
+  EXPECT_TRUE(again.isVisible());
+  EXPECT_EQ(again.pos(), QPoint(40, 30));
+  EXPECT_EQ(again.size(), QSize(900, 700));
+  EXPECT_TRUE(shown(page(0)));
+  EXPECT_FALSE(shown(page(3)));
+  EXPECT_EQ(manager.navigation().selection(), 0);
+}
+
+TEST_F(SettingsWindowTest, AMinimisedWindowIsRestoredAndAnUnknownPageShowsAbout) {
+  QWidget& window = open(1);
+  window.showMinimized();
+  nextTurn();
+  open(9);
+  EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(shown(page(3)));
+  EXPECT_TRUE(view().sidebar()->button(3)->isChecked());
+}
+
+TEST_F(SettingsWindowTest, ControlWClosesTheWindow) {
+  QWidget& window = open(0);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(SettingsWindowTest, SidebarClicksSwitchPagesAndApplicationsListsWhatRunsNow) {
+  open(0);
+  const auto browser = sim.desktop.addApp("org.example.browser", "Browser");
+  sim.desktop.addWindow(browser, "Start", Rect{50, 50, 600, 400});
+  // The desktop's launch announcement waits on the simulated loop, which
+  // does not run here: only the sidebar can bring the browser into the list.
+  const auto listed = [&] {
+    for (const auto& app : core().runningApps()) {
+      if (app.bundleID == "org.example.browser") return true;
+    }
+    return false;
+  };
+  ASSERT_FALSE(listed());
+
+  QTest::mouseClick(view().sidebar()->button(2), Qt::LeftButton);
+  EXPECT_TRUE(listed()) << "choosing Applications refreshes the list";
+  EXPECT_EQ(manager.navigation().selection(), 2);
+  EXPECT_TRUE(shown(page(2)));
+  EXPECT_FALSE(shown(page(0)));
+  nextTurn();
+  EXPECT_NE(page(2)->findChild<QWidget*>("app.org.example.browser"), nullptr);
+
+  QTest::mouseClick(view().sidebar()->button(1), Qt::LeftButton);
+  EXPECT_TRUE(shown(page(1)));
+  EXPECT_TRUE(view().sidebar()->button(1)->isChecked());
+  EXPECT_FALSE(view().sidebar()->button(2)->isChecked());
+}
+
+TEST_F(SettingsWindowTest, ArrowKeysWalkTheSidebarAndStopAtItsEnds) {
+  QWidget& window = open(0);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* sidebar = view().sidebar();
+  sidebar->button(0)->setFocus();
+  QTest::keyClick(sidebar->button(0), Qt::Key_Down);
+  EXPECT_EQ(manager.navigation().selection(), 1);
+  EXPECT_TRUE(sidebar->button(1)->hasFocus());
+  QTest::keyClick(sidebar->button(1), Qt::Key_Up);
+  QTest::keyClick(sidebar->button(0), Qt::Key_Up);
+  EXPECT_EQ(manager.navigation().selection(), 0);
+  EXPECT_TRUE(shown(page(0)));
+}
+
+TEST_F(SettingsWindowTest, ArabicPutsTheSidebarOnTheRightAndEnglishBringsItBack) {
+  QWidget& window = open(1);
+  auto* sidebar = view().sidebar();
+  auto* column = view().pageColumn();
+  ASSERT_EQ(sidebar->x(), 0);
+
+  auto* picker = page(1)->findChild<LanguagePicker*>();
+  ASSERT_NE(picker, nullptr);
+  picker->menu()->findChild<QAction*>("language.ar")->trigger();
+  nextTurn();
+  EXPECT_EQ(view().layoutDirection(), Qt::RightToLeft);
+  EXPECT_EQ(sidebar->geometry().right(), window.width() - 1) << "the sidebar at the right edge";
+  EXPECT_EQ(column->x(), 0) << "the pages at the left";
+  EXPECT_TRUE(shown(page(1))) << "the page stays selected";
+
+  picker->menu()->findChild<QAction*>("language.en")->trigger();
+  nextTurn();
+  EXPECT_EQ(view().layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(sidebar->x(), 0);
+  EXPECT_GT(column->x(), sidebar->width());
+}
+
+TEST_F(SettingsWindowTest, ALanguageChosenElsewhereRerendersTheWindowAtOnce) {
+  QWidget& window = open(0);
+  model->language().setSelection(NimbraLanguage::danish);
+  nextTurn();
+  EXPECT_EQ(view().sidebar()->button(1)->text(), text(*binding, "Appearance"));
+  EXPECT_EQ(label(page(1), "languageCaption"),
+            QString::fromUtf8("Det valgte sprog anvendes med det samme."));
+  EXPECT_EQ(window.windowTitle(), text(*binding, "BRISVAL NIMBRA — Settings"));
+}
+
+// The brightness of the sidebar's foot, where nothing but its ground lies.
+int canvasLightness(QWidget& window) {
+  return window.grab().toImage().pixelColor(12, window.height() - 12).lightness();
+}
+
+TEST_F(SettingsWindowTest, TheLookFollowsThePickerAndInAutomaticTheDesktop) {
+  QWidget& window = open(1);
+  ASSERT_GT(canvasLightness(window), 180) << "a light desktop";
+  QTest::mouseClick(page(1)->findChild<QAbstractButton*>("appearance.Dark"), Qt::LeftButton);
+  nextTurn();
+  EXPECT_EQ(model->appearance().mode(), NimbraAppearanceMode::dark);
+  EXPECT_LT(canvasLightness(window), 80);
+
+  QTest::mouseClick(page(1)->findChild<QAbstractButton*>("appearance.Automatic"), Qt::LeftButton);
+  nextTurn();
+  EXPECT_GT(canvasLightness(window), 180);
+  sim.system.setEffectiveAppearance(AppearanceName::darkAqua);
+  advance(0.1);
+  EXPECT_LT(canvasLightness(window), 80) << "automatic follows the desktop as it changes";
+}
+
+}  // namespace
+}  // namespace nimbra::ui
