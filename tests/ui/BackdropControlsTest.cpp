@@ -26,6 +26,9 @@ namespace {
 
 using Form = BackdropControls::Form;
 
+// The panel's width less the column's and the card's padding on both sides.
+constexpr int kCardContentWidth = 384 - 2 * 20 - 2 * 15;
+
 class BackdropControlsTest : public UiFixture {
  protected:
   template <typename T>
@@ -104,6 +107,8 @@ TEST_F(BackdropControlsTest, TheStyleDecidesTheSectionsAndTheirTexts) {
   };
   BackdropControls full(*binding, Form::full);
   BackdropControls compact(*binding, Form::compact);
+  compact.resize(kCardContentWidth, BackdropControls::kCompactHeight);
+  compact.show();
   EXPECT_EQ(compact.findChild<QWidget*>("explanation"), nullptr) << "compact has no explanation";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(rawValue(c.mode)));
@@ -118,8 +123,12 @@ TEST_F(BackdropControlsTest, TheStyleDecidesTheSectionsAndTheirTexts) {
       }
     }
     EXPECT_TRUE(child<QLabel>(full, "explanation")->text().startsWith(c.explanationStart));
-    // Nothing of the compact form is squeezed into its fixed height.
-    EXPECT_LE(compact.layout()->minimumSize().height(), BackdropControls::kCompactHeight);
+    // Everything of the compact form fits its fixed height at the width the
+    // panel's card leaves it, so nothing overlaps.
+    EXPECT_LE(compact.layout()->totalHeightForWidth(kCardContentWidth),
+              BackdropControls::kCompactHeight);
+    EXPECT_LE(compact.findChild<QWidget*>("modeNote")->geometry().bottom(),
+              BackdropControls::kCompactHeight);
     EXPECT_EQ(compact.height(), BackdropControls::kCompactHeight);
   }
 }

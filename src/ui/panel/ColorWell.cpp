@@ -10,7 +10,7 @@ namespace nimbra::ui {
 
 ColorWell::ColorWell(QWidget* parent) : QAbstractButton(parent) {
   setObjectName(QStringLiteral("customColor"));
-  setFixedSize(44, 24);
+  setFixedSize(40, 18);
   setCursor(Qt::PointingHandCursor);
   connect(this, &QAbstractButton::clicked, this, &ColorWell::openDialog);
 }
@@ -42,9 +42,9 @@ void ColorWell::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF outer(rect());
-  painter.fillPath(roundedPath(outer, 6), frame_);
-  strokeRoundedOutline(painter, outer, 6, stroke_, 0.8);
-  painter.fillPath(roundedPath(outer.adjusted(4, 4, -4, -4), 3.5), color_);
+  painter.fillPath(roundedPath(outer, 5), frame_);
+  strokeRoundedOutline(painter, outer, 5, stroke_, 0.8);
+  painter.fillPath(roundedPath(outer.adjusted(3, 3, -3, -3), 3), color_);
 }
 
 }  // namespace nimbra::ui

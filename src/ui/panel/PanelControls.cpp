@@ -22,7 +22,7 @@ QString sliderStyleSheet(const ViewStyle& style) {
   groove.setAlphaF(style.light ? 0.9f : 0.6f);
   const QColor handleBorder = style.light ? QColor(0, 0, 0, 40) : QColor(0, 0, 0, 90);
   return QStringLiteral(
-             "QSlider { min-height: 20px; background: transparent; }"
+             "QSlider { min-height: 16px; max-height: 16px; background: transparent; }"
              "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
              "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
              "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
@@ -94,6 +94,8 @@ void SymbolLabel::setLook(const QFont& font, const QColor& textColor, const QCol
   // The symbol a little larger than the text, as symbols sit beside labels.
   const double points = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
   setLabelLook(icon_, symbolFont(points * 1.15), symbolColor);
+  // The row is as tall as its text; the icon font's line is taller.
+  icon_->setFixedHeight(QFontMetrics(font).height());
 }
 
 Divider::Divider(QWidget* parent) : QWidget(parent) {

@@ -13,7 +13,7 @@ namespace nimbra::ui {
 namespace {
 
 constexpr double kRadius = 6;
-constexpr int kHeight = 24;
+constexpr int kHeight = 22;
 constexpr double kChevronPoints = 10;
 
 }  // namespace

@@ -37,6 +37,9 @@ StrengthControl::StrengthControl(std::string_view symbol, int spacing, QWidget* 
   header->addWidget(percent_);
   stack->addLayout(header);
 
+  // Set here as well as in the style sheet, so the height is known before
+  // the sheet is applied.
+  slider_->setFixedHeight(16);
   slider_->setRange(0, 100);
   slider_->setSingleStep(1);
   slider_->setPageStep(10);
