@@ -17,7 +17,6 @@
 #include "ui/settings/SettingsBlocks.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
-#include "ui/widgets/ButtonStyles.h"
 
 namespace nimbra::ui {
 namespace {
@@ -177,7 +176,7 @@ void AppearancePage::refresh() {
 
   apply_->setText(text(binding_, "Apply Settings"));
   apply_->setAccessibleName(apply_->text());
-  apply_->setStyleSheet(prominentButtonStyleSheet(style.controlTint(), 12));
+  apply_->setStyleSheet(prominentButtonLook(style, 12));
   feedback_->setText(QString::fromStdString(binding_.model().feedbackText()));
   setLabelLook(feedback_, uiFont(11), style.subInk());
   status_->setText(QString::fromStdString(binding_.model().statusLine()));

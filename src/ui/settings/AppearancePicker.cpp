@@ -50,7 +50,8 @@ void AppearanceSegment::paintEvent(QPaintEvent*) {
   const bool current = isChecked();
   const QRectF area(rect());
   if (current) painter.fillPath(roundedPath(area, kSegmentRadius), style_.selected());
-  if (hasFocus()) strokeRoundedOutline(painter, area, kSegmentRadius, style_.accent(), 1.5);
+  if (keyboardFocus(*this))
+    strokeRoundedOutline(painter, area, kSegmentRadius, style_.accent(), 1.5);
   const QFont::Weight weight = current ? QFont::DemiBold : QFont::Medium;
   QFont font = uiFont(12, weight);
   const double room = area.width() - 8;

@@ -44,7 +44,10 @@ QIcon applicationIcon(const std::string& bundleID) {
   for (const QString& name : {id, id.toLower()}) {
     if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
   }
-  return QIcon::fromTheme(QStringLiteral("application-x-executable"));
+  const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+  if (!generic.isNull()) return generic;
+  // A desktop without an icon theme: a window symbol of our own.
+  return symbolIcon("macwindow.on.rectangle", QColor(120, 134, 152), 25);
 }
 
 ApplicationRow::ApplicationRow(ModelBinding& binding, AppChoice app, QWidget* parent)

@@ -12,7 +12,6 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
 #include "ui/theme/Icons.h"
-#include "ui/widgets/ButtonStyles.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 namespace nimbra::ui {
@@ -120,8 +119,10 @@ QWidget* GeneralPage::buildShortcutCard() {
   badge_->setObjectName(QStringLiteral("shortcutBadge"));
   badge_->setCornerRadius(8);
   badgeText_ = pageLabel("shortcutBadgeText", badge_, false);
+  // The surface lays its content out without margins: the label keeps the
+  // badge's room around the keys.
+  badgeText_->setContentsMargins(12, 9, 12, 9);
   auto* inner = new QHBoxLayout;
-  inner->setContentsMargins(12, 9, 12, 9);
   inner->addWidget(badgeText_);
   badge_->setContent(inner);
   row->addWidget(keyboard_, 0, Qt::AlignVCenter);
@@ -197,7 +198,7 @@ void GeneralPage::refresh() {
   orderingNote_->setLook(uiFont(11), style.subInk(), style.subInk());
   apply_->setText(text(binding_, "Apply Settings"));
   apply_->setAccessibleName(apply_->text());
-  apply_->setStyleSheet(prominentButtonStyleSheet(style.controlTint(), 12));
+  apply_->setStyleSheet(prominentButtonLook(style, 12));
   status_->setText(QString::fromStdString(binding_.model().statusLine()));
   setLabelLook(status_, uiFont(10.5), style.subInk());
 }

@@ -43,8 +43,9 @@ void LanguageButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area(rect());
   painter.fillPath(roundedPath(area, kRadius), style_.softSurface());
-  strokeRoundedOutline(painter, area, kRadius, hasFocus() ? style_.accent() : style_.stroke(),
-                       hasFocus() ? 1.5 : 0.75);
+  strokeRoundedOutline(painter, area, kRadius,
+                       keyboardFocus(*this) ? style_.accent() : style_.stroke(),
+                       keyboardFocus(*this) ? 1.5 : 0.75);
   const bool mirrored = layoutDirection() == Qt::RightToLeft;
   const QRectF inner = area.adjusted(kInset, 0, -kInset, 0);
   const QRectF chevron =

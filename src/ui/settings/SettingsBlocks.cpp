@@ -12,6 +12,7 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassPainter.h"
 #include "ui/theme/Icons.h"
+#include "ui/widgets/ButtonStyles.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 namespace nimbra::ui {
@@ -27,9 +28,36 @@ QLabel* pageLabel(const char* objectName, QWidget* parent, bool wrap) {
   auto* label = new QLabel(parent);
   label->setObjectName(QString::fromLatin1(objectName));
   label->setWordWrap(wrap);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  label->setProperty("leadingLabel", true);
+  alignLeading(label);
   label->setTextFormat(Qt::PlainText);
   return label;
+}
+
+void alignLeading(QLabel* label) {
+  // A wrapped English text keeps to the left by itself; the leading edge of
+  // a right-to-left window is its right.
+  const bool mirrored = label->layoutDirection() == Qt::RightToLeft;
+  label->setAlignment((mirrored ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft) |
+                      Qt::AlignVCenter);
+}
+
+void alignLeadingLabels(QWidget& root) {
+  for (QLabel* label : root.findChildren<QLabel*>()) {
+    if (label->property("leadingLabel").toBool()) alignLeading(label);
+  }
+}
+
+bool keyboardFocus(const QWidget& widget) {
+  return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+QString prominentButtonLook(const ViewStyle& style, double points) {
+  QString sheet = prominentButtonStyleSheet(style.controlTint(), points);
+  if (!style.light) {
+    sheet += QStringLiteral("QPushButton { color: %1; }").arg(cssColor(style.background()));
+  }
+  return sheet;
 }
 
 void setEyebrow(QLabel* label, const QString& localized, const ViewStyle& style) {

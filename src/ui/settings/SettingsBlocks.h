@@ -19,6 +19,19 @@ struct ViewStyle;
 // A label that wraps and keeps to the leading edge, named for tests.
 QLabel* pageLabel(const char* objectName, QWidget* parent, bool wrap = true);
 
+// Keeps a label's text to the leading edge, also in right-to-left languages;
+// for every such label below `root` once the direction changed.
+void alignLeading(QLabel* label);
+void alignLeadingLabels(QWidget& root);
+
+// Whether `widget` has the focus and the user moves it with the keyboard:
+// only then is the focus ring drawn.
+bool keyboardFocus(const QWidget& widget);
+
+// The look of a card's main action ("Apply Settings"): the control tint as
+// its ground, and in the dark look dark text, which reads on the pale tint.
+QString prominentButtonLook(const ViewStyle& style, double points);
+
 // The small upper-case section title, in its own font and colour.
 void setEyebrow(QLabel* label, const QString& localized, const ViewStyle& style);
 

@@ -89,7 +89,7 @@ void SidebarButton::paintEvent(QPaintEvent*) {
     painter.setBrush(style_.bronze());
     painter.drawEllipse(leading(*this, width() - kRowPadding - kDot, kDot, kDot));
   }
-  if (hasFocus()) {
+  if (keyboardFocus(*this)) {
     QColor ring = style_.accent();
     ring.setAlphaF(0.6f);
     strokeRoundedOutline(painter, area, kRowRadius, ring, 1.5);

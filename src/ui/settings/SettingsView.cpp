@@ -12,6 +12,7 @@
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/ApplicationsPage.h"
 #include "ui/settings/GeneralPage.h"
+#include "ui/settings/SettingsBlocks.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsSidebar.h"
 #include "ui/theme/GlassPainter.h"
@@ -75,7 +76,6 @@ SettingsView::SettingsView(ModelBinding& binding, SettingsNavigation& navigation
 QWidget* SettingsView::buildPages() {
   auto* column = new QWidget;
   column->setObjectName(QStringLiteral("pages"));
-  column->setAttribute(Qt::WA_TranslucentBackground);
   auto* stack = new QVBoxLayout(column);
   stack->setContentsMargins(32, 32, 32, 38);
   stack->setSpacing(0);
@@ -102,6 +102,7 @@ void SettingsView::refresh() {
                          ? Qt::RightToLeft
                          : Qt::LeftToRight);
   applyPalette(*this, style);
+  alignLeadingLabels(*this);
   sidebar_->refresh(style);
   rule_->setColor(style.border());
   update();
