@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "ui/SettingsFixture.h"
+#include "ui/panel/MenuContentView.h"
 #include "ui/settings/AppearancePicker.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsNavigation.h"
@@ -146,6 +147,22 @@ TEST_F(SettingsWindowTest, ALanguageChosenElsewhereRerendersTheWindowAtOnce) {
   EXPECT_EQ(label(page(1), "languageCaption"),
             QString::fromUtf8("Det valgte sprog anvendes med det samme."));
   EXPECT_EQ(window.windowTitle(), text(*binding, "BRISVAL NIMBRA — Settings"));
+}
+
+TEST_F(SettingsWindowTest, ALanguagePickedInTheWindowAlsoTurnsTheOpenPanel) {
+  MenuContentView panel(*binding);
+  panel.show();
+  open(1);
+  advance(1);
+  auto* status = panel.findChild<QLabel*>("statusText");
+  ASSERT_NE(status, nullptr);
+  const QString english = status->text();
+  page(1)->findChild<LanguagePicker*>()->menu()->findChild<QAction*>("language.da")->trigger();
+  nextTurn();
+  EXPECT_EQ(status->text().toStdString(), model->statusLine());
+  EXPECT_NE(status->text(), english) << "the panel speaks Danish too";
+  EXPECT_EQ(label(page(1), "languageCaption"),
+            QString::fromUtf8("Det valgte sprog anvendes med det samme."));
 }
 
 // The brightness of the sidebar's foot, where nothing but its ground lies.

@@ -81,10 +81,10 @@ AppearancePicker::AppearancePicker(ModelBinding& binding, QWidget* parent)
   row->setSpacing(3);
   for (std::size_t i = 0; i < segments_.size(); ++i) {
     auto* segment = new AppearanceSegment(kAllAppearanceModes[i], track_);
-    // Into the model itself, not through the binding's echo-guarded setter:
-    // every open view, this one included, must take the new look.
+    // Every open view, this one included, takes the new look on the
+    // binding's signal.
     connect(segment, &QAbstractButton::clicked, this,
-            [this, segment] { binding_.appearance().setMode(segment->mode()); });
+            [this, segment] { binding_.setAppearanceMode(segment->mode()); });
     segments_[i] = segment;
     row->addWidget(segment, 1);
   }

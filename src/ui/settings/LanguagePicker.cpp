@@ -107,11 +107,9 @@ void LanguagePicker::rebuildMenu() {
     item->setObjectName(QStringLiteral("language.") + fromView(languageCode(language)));
     item->setCheckable(true);
     item->setChecked(language == current);
-    // Into the model itself, not through the binding's echo-guarded setter:
-    // every open view, this one included, must turn to the new language.
-    // The menu is rebuilt on that signal, after this item's own signal ends.
-    connect(item, &QAction::triggered, this,
-            [this, language] { binding_.language().setSelection(language); });
+    // Every open view, this one included, turns to the new language on the
+    // binding's signal; the menu is rebuilt then, after this item's signal.
+    connect(item, &QAction::triggered, this, [this, language] { binding_.setLanguage(language); });
   }
 }
 
