@@ -195,13 +195,18 @@ void ControlServer::answer(std::uint64_t id, const std::string& request) {
 }
 
 std::string ControlServer::reply(const std::string& request) {
+  // Exactly "settings 0" to "settings 3": the page is one digit, nothing else.
+  if (request.size() == 10 && request.starts_with("settings ") && request[9] >= '0' && request[9] <= '3') {
+    if (!handlers_.settings) return "error: not available";
+    return handlers_.settings(request[9] - '0');
+  }
   const std::function<std::string()>* handler = nullptr;
   if (request == "toggle") handler = &handlers_.toggle;
   if (request == "on") handler = &handlers_.on;
   if (request == "off") handler = &handlers_.off;
   if (request == "status") handler = &handlers_.status;
   if (request == "show") handler = &handlers_.show;
-  if (!handler) return "error: unknown request (toggle, on, off, status or show)";
+  if (!handler) return "error: unknown request (toggle, on, off, status, show or settings 0-3)";
   if (!*handler) return "error: not available";
   return (*handler)();
 }

@@ -45,6 +45,8 @@ struct ControlHandlers {
   std::function<std::string()> off;
   std::function<std::string()> status;
   std::function<std::string()> show;
+  // `settings N`: the settings window on page N (0 to 3).
+  std::function<std::string(int page)> settings;
 };
 
 struct ControlServerOptions {

@@ -35,6 +35,10 @@ ControlHandlers controlHandlers(AppModel& model, ui::TrayShell& shell) {
     shell.showPanel();
     return std::string("shown");
   };
+  handlers.settings = [&shell](int page) {
+    Q_EMIT shell.settingsRequested(page);
+    return std::string("shown");
+  };
   return handlers;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/x11/X11Platform.h"
 #include "preferences/ResourceLocator.h"
 #include "ui/ModelBinding.h"
+#include "ui/settings/SettingsWindowManager.h"
 #include "ui/tray/TrayShell.h"
 
 namespace nimbra::app {
@@ -140,9 +141,13 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
                      x11::setBlurHints(*desktop.connection, static_cast<xcb_window_t>(window),
                                        translucent);
                    });
-  // No settings window yet: settings open the panel, where they all are.
-  QObject::connect(shell.get(), &ui::TrayShell::settingsRequested, shell.get(),
-                   [&] { shell->showPanel(); });
+  // One settings window for the life of the program; the panel closes
+  // when it opens, as a menu does.
+  auto settings = std::make_unique<ui::SettingsWindowManager>(*binding);
+  QObject::connect(shell.get(), &ui::TrayShell::settingsRequested, settings.get(), [&](int page) {
+    shell->closePanel();
+    settings->show(page);
+  });
   QObject::connect(shell.get(), &ui::TrayShell::quitRequested, app.get(), &QApplication::quit);
 
   int exitCode = 0;
@@ -174,6 +179,7 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   if (server) server->reset();
   stop.cancel();
   compositing.reset();
+  settings.reset();
   shell.reset();
   binding.reset();
   statusLine.reset();

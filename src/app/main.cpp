@@ -20,7 +20,7 @@ constexpr const char* kHelp =
 
 Usage: brisval-nimbra [--backend x11|sim] [options]
        brisval-nimbra --list-windows
-       brisval-nimbra --toggle | --on | --off | --status
+       brisval-nimbra --toggle | --on | --off | --status | --settings [PAGE]
 
   --backend x11        run on the X11 desktop in DISPLAY (the default), in the
                        desktop's tray: a click on the icon opens the panel, a
@@ -48,7 +48,10 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
   --on / --off         switch the running instance's backdrop on / off
   --status             print the running instance's status line and the
                        locked window, in the user's language
-                       These four print the reply and exit 0, or exit 3 when
+  --settings [PAGE]    open the running instance's settings window on a page:
+                       0 General (the default), 1 Appearance, 2 Applications,
+                       3 About
+                       These print the reply and exit 0, or exit 3 when
                        no instance runs. Starting the program while it runs
                        opens the running instance's panel and exits 0.
   --help               show this text
@@ -85,8 +88,14 @@ int main(int argc, char** argv) {
       backend = argv[++i];
       if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
     } else if (arg == "--toggle" || arg == "--on" || arg == "--off" || arg == "--status") {
-      if (!request.empty()) return refuse("only one of --toggle, --on, --off and --status");
+      if (!request.empty()) return refuse("only one of --toggle, --on, --off, --status and --settings");
       request = arg.substr(2);
+    } else if (arg == "--settings") {
+      if (!request.empty()) return refuse("only one of --toggle, --on, --off, --status and --settings");
+      std::string page = "0";
+      if (i + 1 < argc && argv[i + 1][0] != '-') page = argv[++i];
+      if (page.size() != 1 || page[0] < '0' || page[0] > '3') return refuse("--settings takes a page from 0 to 3");
+      request = "settings " + page;
     } else if (arg == "--list-windows") {
       listWindows = true;
     } else if (arg == "--duration" && i + 1 < argc) {

@@ -40,6 +40,7 @@ class ControlSocketTest : public ::testing::Test {
     handlers_.off = [this] { return called("off"); };
     handlers_.status = [this] { return called("status"); };
     handlers_.show = [this] { return called("show"); };
+    handlers_.settings = [this](int page) { return called("settings " + std::to_string(page)); };
   }
   void TearDown() override {
     server_.reset();
@@ -122,12 +123,13 @@ TEST_F(ControlSocketTest, EachRequestReachesItsHandlerAndItsReplyComesBack) {
   ASSERT_EQ(lstat(paths_.socket.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  for (const std::string request : {"toggle", "on", "off", "status", "show"}) {
+  for (const std::string request : {"toggle", "on", "off", "status", "show", "settings 0", "settings 3"}) {
     auto reply = ask(request);
     ASSERT_TRUE(reply) << request << ": " << reply.error().message;
     EXPECT_EQ(*reply, "did " + request);
   }
-  EXPECT_EQ(calls_, (std::vector<std::string>{"toggle", "on", "off", "status", "show"}));
+  EXPECT_EQ(calls_, (std::vector<std::string>{"toggle", "on", "off", "status", "show", "settings 0",
+                                              "settings 3"}));
   EXPECT_EQ(server_->openConnections(), 0u);
 
   std::ostringstream out, err;
@@ -145,6 +147,10 @@ TEST_F(ControlSocketTest, UnknownOrOversizedRequestsGetAnErrorLine) {
       {"\n", "error: unknown request"},
       {"toggle extra\n", "error: unknown request"},
       {"Status\n", "error: unknown request"},
+      {"settings\n", "error: unknown request"},
+      {"settings 4\n", "error: unknown request"},
+      {"settings 12\n", "error: unknown request"},
+      {"settings -1\n", "error: unknown request"},
       {std::string(65, 'x') + "\n", "error: request too long"},
       {std::string(10000, 'o'), "error: request too long"},  // no newline at all
       {"status\r\n", "did status"},

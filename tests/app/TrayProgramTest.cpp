@@ -133,22 +133,14 @@ TEST_F(TrayProgramTest, ATrayClickOpensThePanelWhoseSwitchLocksTheFrontWindow) {
   EXPECT_LE(y + h, kScreenHeight);
   EXPECT_LE(std::abs(x + w / 2 - iconAt.x), w / 2) << "next to the icon";
 
-  // The switch is clicked where the panel says it is; a panel that names no
-  // switch is switched on from the command line, and the test says so.
+  // The switch is clicked where the panel says it is.
   std::optional<std::string> toggle = program->waitLine("panel-control:", 5000ms);
   while (toggle && !toggle->ends_with(" Focus overlay"))
     toggle = program->waitLine("panel-control:", 2000ms);
-  if (toggle) {
-    Point switchAt;
-    std::istringstream(toggle->substr(std::string("panel-control: ").size())) >> switchAt.x >>
-        switchAt.y;
-    ASSERT_NO_FATAL_FAILURE(click(switchAt));
-  } else {
-    std::cout << "[ NOTE     ] the panel names no switch; switched on with --on\n";
-    auto on = testing::Child::spawn({NIMBRA_PROGRAM, "--on"}, session->display(), true);
-    ASSERT_TRUE(on) << on.error();
-    EXPECT_EQ((*on)->wait(10000ms), 0);
-  }
+  ASSERT_TRUE(toggle) << "the panel names its switch";
+  Point switchAt;
+  std::istringstream(toggle->substr(std::string("panel-control: ").size())) >> switchAt.x >> switchAt.y;
+  ASSERT_NO_FATAL_FAILURE(click(switchAt));
   ASSERT_TRUE(says("status: Background effect active"));
   EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }))
       << "the backdrop lies below the editor";
