@@ -2,6 +2,7 @@
 
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ui/SettingsFixture.h"
@@ -55,6 +56,18 @@ TEST_F(SettingsWindowTest, TheSameWindowComesBackAfterClosingOnTheNewPageWhereIt
   EXPECT_TRUE(shown(page(0)));
   EXPECT_FALSE(shown(page(3)));
   EXPECT_EQ(manager.navigation().selection(), 0);
+}
+
+TEST_F(SettingsWindowTest, ShownAgainThePageKeepsItsPlaceAndAnotherPageStartsAtItsTop) {
+  QWidget& window = open(1);
+  QScrollBar* bar = view().pageColumn()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 300) << "the appearance page is taller than the window";
+  bar->setValue(300);
+  window.close();
+  open(1);
+  EXPECT_EQ(bar->value(), 300);
+  open(3);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(SettingsWindowTest, AMinimisedWindowIsRestoredAndAnUnknownPageShowsAbout) {

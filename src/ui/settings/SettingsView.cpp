@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/ModelBinding.h"
@@ -64,6 +65,8 @@ SettingsView::SettingsView(ModelBinding& binding, SettingsNavigation& navigation
   row->addWidget(scroll_, 1);
 
   connect(&navigation_, &SettingsNavigation::selectionChanged, this, [this] {
+    // Another page starts at its top; the same page shown again keeps its place.
+    scroll_->verticalScrollBar()->setValue(0);
     showSelectedPage();
     refresh();
   });
