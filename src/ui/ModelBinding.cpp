@@ -37,10 +37,6 @@ ModelBinding::Shown ModelBinding::shownNow() const {
 }
 
 void ModelBinding::onController(ControllerProperty property) {
-  if (writingController_ == property) {
-    controllerShown_.refresh(property, model_.controller());
-    return;
-  }
   addOnce(pendingController_, property);
   scheduleFlush();
 }
@@ -51,10 +47,8 @@ void ModelBinding::onOther(Other what) {
 }
 
 template <typename Write>
-void ModelBinding::writeController(ControllerProperty property, Write write) {
-  const auto outer = std::exchange(writingController_, property);
+void ModelBinding::writeController(Write write) {
   write(model_.controller());
-  writingController_ = outer;
 }
 
 void ModelBinding::scheduleFlush() {
@@ -115,42 +109,40 @@ void ModelBinding::flush() {
 }
 
 void ModelBinding::setIsEnabled(bool value) {
-  writeController(ControllerProperty::isEnabled, [&](auto& c) { c.setIsEnabled(value); });
+  writeController([&](auto& c) { c.setIsEnabled(value); });
 }
 void ModelBinding::setPreset(NimbraPreset value) {
-  writeController(ControllerProperty::preset, [&](auto& c) { c.setPreset(value); });
+  writeController([&](auto& c) { c.setPreset(value); });
 }
 void ModelBinding::setDimOpacity(double value) {
-  writeController(ControllerProperty::dimOpacity, [&](auto& c) { c.setDimOpacity(value); });
+  writeController([&](auto& c) { c.setDimOpacity(value); });
 }
 void ModelBinding::setBackdropMode(BackdropMode value) {
-  writeController(ControllerProperty::backdropMode, [&](auto& c) { c.setBackdropMode(value); });
+  writeController([&](auto& c) { c.setBackdropMode(value); });
 }
 void ModelBinding::setTintHex(std::string value) {
-  writeController(ControllerProperty::tintHex, [&](auto& c) { c.setTintHex(std::move(value)); });
+  writeController([&](auto& c) { c.setTintHex(std::move(value)); });
 }
 void ModelBinding::setFrostStrength(double value) {
-  writeController(ControllerProperty::frostStrength, [&](auto& c) { c.setFrostStrength(value); });
+  writeController([&](auto& c) { c.setFrostStrength(value); });
 }
 void ModelBinding::setFrostTone(FrostTone value) {
-  writeController(ControllerProperty::frostTone, [&](auto& c) { c.setFrostTone(value); });
+  writeController([&](auto& c) { c.setFrostTone(value); });
 }
 void ModelBinding::setGlassDepth(GlassDepth value) {
-  writeController(ControllerProperty::glassDepth, [&](auto& c) { c.setGlassDepth(value); });
+  writeController([&](auto& c) { c.setGlassDepth(value); });
 }
 void ModelBinding::setTrackingMode(WindowTrackingMode value) {
-  writeController(ControllerProperty::trackingMode, [&](auto& c) { c.setTrackingMode(value); });
+  writeController([&](auto& c) { c.setTrackingMode(value); });
 }
 void ModelBinding::setCompatibilityMode(bool value) {
-  writeController(ControllerProperty::compatibilityMode,
-                  [&](auto& c) { c.setCompatibilityMode(value); });
+  writeController([&](auto& c) { c.setCompatibilityMode(value); });
 }
 void ModelBinding::setWholeAppFocus(bool value) {
-  writeController(ControllerProperty::wholeAppFocus, [&](auto& c) { c.setWholeAppFocus(value); });
+  writeController([&](auto& c) { c.setWholeAppFocus(value); });
 }
 void ModelBinding::setLaunchAtLogin(bool value) {
-  writeController(ControllerProperty::launchAtLogin,
-                  [&](auto& c) { c.updateLaunchAtLogin(value); });
+  writeController([&](auto& c) { c.updateLaunchAtLogin(value); });
 }
 // A new language or look re-renders every view, the one that chose it too:
 // no echo guard here.

@@ -26,16 +26,11 @@ namespace nimbra::ui {
 // property whose value is back where it was, or never left (a steady monitor
 // pass, a language assigned its current value), is not signalled.
 //
-// Echo guard: a setter of this object marks the property it writes for the
-// length of the call into the model. An announcement of that property during
-// the call is not queued; the new value is recorded as already signalled, so
-// the widget that wrote it (and shows it) is not told its own value back,
-// even if the property was queued earlier in the turn. Other properties the
-// write changes (a customised preset, the feedback line) are signalled as
-// usual, and the same property changed by anything else, the model's own
-// reaction on a later turn included, is signalled again. The guard is per
-// property, not per receiver: a second view of the same setting is not told
-// of the write either, and rereads the model when it is shown.
+// No echo guard: a write through a setter is signalled like any other
+// change, to every view, the writer's included, since the panel and the
+// settings window may show the same setting side by side. Views therefore
+// set their widgets from the model under a signal blocker and compare before
+// they write, so a value told back changes nothing.
 class ModelBinding final : public QObject {
   Q_OBJECT
 
@@ -51,7 +46,7 @@ class ModelBinding final : public QObject {
   NimbraAppearancePreferences& appearance() { return model_.appearance(); }
   NimbraUpdateManager& updates() { return model_.updates(); }
 
-  // The settings widgets edit, each guarded against its echo.
+  // The settings widgets edit.
   void setIsEnabled(bool value);
   void setPreset(NimbraPreset value);
   void setDimOpacity(double value);
@@ -92,7 +87,7 @@ class ModelBinding final : public QObject {
   void onController(ControllerProperty property);
   void onOther(Other what);
   template <typename Write>
-  void writeController(ControllerProperty property, Write write);
+  void writeController(Write write);
   void scheduleFlush();
   void flush();
   bool takeIfChanged(Other what);
@@ -103,8 +98,6 @@ class ModelBinding final : public QObject {
   std::vector<ControllerProperty> pendingController_;
   std::vector<Other> pendingOther_;
   bool flushScheduled_ = false;
-  // The property a setter is writing, whose announcement is its own echo.
-  std::optional<ControllerProperty> writingController_;
   // Last, so that they disconnect before anything above goes.
   std::vector<Connection> connections_;
 };

@@ -12,6 +12,7 @@
 #include "ui/panel/FooterToolbar.h"
 #include "ui/panel/MenuContentView.h"
 #include "ui/panel/StatusLine.h"
+#include "ui/settings/SettingsWindowManager.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 namespace nimbra::ui {
@@ -74,6 +75,25 @@ TEST_F(MenuContentViewTest, TheSwitchAndTheControllerFollowEachOther) {
   core().setIsEnabled(false);
   nextTurn();
   EXPECT_FALSE(toggle->isChecked()) << "switched off elsewhere, the switch follows without a click";
+}
+
+TEST_F(MenuContentViewTest, ASwitchFlippedInThePanelShowsInTheOpenSettingsWindow) {
+  SettingsWindowManager settings(*binding);
+  settings.show(0);
+  nextTurn();
+  auto* panelSwitch = child<ToggleSwitch>("focusOverlaySwitch");
+  ToggleSwitch* pageSwitch = nullptr;
+  for (auto* each : settings.window()->findChildren<ToggleSwitch*>()) {
+    if (each->accessibleName() == panelSwitch->accessibleName()) pageSwitch = each;
+  }
+  ASSERT_NE(pageSwitch, nullptr);
+  ASSERT_EQ(pageSwitch->isChecked(), core().isEnabled());
+  QTest::mouseClick(panelSwitch, Qt::LeftButton);
+  nextTurn();
+  EXPECT_EQ(pageSwitch->isChecked(), core().isEnabled()) << "both views follow one write";
+  QTest::mouseClick(pageSwitch, Qt::LeftButton);
+  nextTurn();
+  EXPECT_EQ(panelSwitch->isChecked(), core().isEnabled());
 }
 
 TEST_F(MenuContentViewTest, StatusLineShowsTheModelsLineAndItsSymbol) {

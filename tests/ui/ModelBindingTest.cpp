@@ -129,7 +129,7 @@ TEST_F(ModelBindingTest, AValueBackWhereItWasIsNotSignalled) {
   }
 }
 
-TEST_F(ModelBindingTest, AWriteThroughTheBindingIsNotEchoedToTheWriter) {
+TEST_F(ModelBindingTest, AWriteThroughTheBindingReachesEveryView) {
   struct Case {
     const char* name;
     std::function<void()> write;
@@ -147,12 +147,12 @@ TEST_F(ModelBindingTest, AWriteThroughTheBindingIsNotEchoedToTheWriter) {
     controller.clear();
     c.write();
     nextTurn();
-    EXPECT_THAT(controller, Not(Contains(c.property)));
+    // The panel and the settings window may both show it.
+    EXPECT_THAT(controller, Contains(c.property));
   }
   EXPECT_DOUBLE_EQ(core().dimOpacity(), 0.61) << "the writes reached the model";
   EXPECT_FALSE(core().isEnabled());
 
-  // What the write changed besides its own property is news to the views.
   EXPECT_TRUE(core().presetCustomized());
   // The same property changed by anyone else is signalled again.
   controller.clear();
@@ -172,7 +172,8 @@ TEST_F(ModelBindingTest, AWriteLeavesTheOtherPropertiesItChangesSignalled) {
   ASSERT_FALSE(core().presetCustomized());
   binding->setFrostStrength(0.2);
   nextTurn();
-  EXPECT_THAT(controller, ElementsAre(ControllerProperty::presetCustomized));
+  EXPECT_THAT(controller, testing::UnorderedElementsAre(ControllerProperty::presetCustomized,
+                                                       ControllerProperty::frostStrength));
 }
 
 TEST_F(ModelBindingTest, ASteadyMonitorPassSignalsNothing) {

@@ -15,6 +15,7 @@
 #include "ui/settings/AppearancePicker.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/widgets/ButtonStyles.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
 
@@ -106,10 +107,8 @@ QWidget* AppearancePage::buildBackgroundCard() {
   backgroundRule_ = new Divider(card);
   compatibility_ = new QCheckBox(card);
   compatibility_->setObjectName(QStringLiteral("compatibilityMode"));
-  // Written into the model itself: the Applications page and the panel
-  // follow compatibility mode too.
   connect(compatibility_, &QCheckBox::clicked, this, [this](bool on) {
-    binding_.controller().setCompatibilityMode(on);
+    binding_.setCompatibilityMode(on);
     refresh();
   });
   compatibilityNote_ = pageLabel("compatibilityNote", card);
@@ -176,7 +175,7 @@ void AppearancePage::refresh() {
 
   apply_->setText(text(binding_, "Apply Settings"));
   apply_->setAccessibleName(apply_->text());
-  apply_->setStyleSheet(prominentButtonLook(style, 12));
+  apply_->setStyleSheet(prominentButtonStyleSheet(style, 12));
   feedback_->setText(QString::fromStdString(binding_.model().feedbackText()));
   setLabelLook(feedback_, uiFont(11), style.subInk());
   status_->setText(QString::fromStdString(binding_.model().statusLine()));

@@ -9,6 +9,7 @@
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/settings/SettingsBlocks.h"
+#include "ui/widgets/ButtonStyles.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
 #include "ui/theme/Icons.h"
@@ -82,9 +83,8 @@ QWidget* GeneralPage::buildPreferencesCard() {
   overlay_ =
       new PreferenceRow("focusOverlay", "circle.dotted.circle", "Focus overlay",
                         "Keep the active window clear and soften the rest.", preferencesCard_);
-  // Written into the model itself, so that the panel's switch follows too.
   connect(overlay_->toggle(), &QAbstractButton::toggled, this, [this](bool on) {
-    if (on != binding_.controller().isEnabled()) binding_.controller().setIsEnabled(on);
+    if (on != binding_.controller().isEnabled()) binding_.setIsEnabled(on);
   });
   rule_ = new Divider(preferencesCard_);
   login_ = new PreferenceRow("launchAtLogin", "power", "Launch at login",
@@ -198,7 +198,7 @@ void GeneralPage::refresh() {
   orderingNote_->setLook(uiFont(11), style.subInk(), style.subInk());
   apply_->setText(text(binding_, "Apply Settings"));
   apply_->setAccessibleName(apply_->text());
-  apply_->setStyleSheet(prominentButtonLook(style, 12));
+  apply_->setStyleSheet(prominentButtonStyleSheet(style, 12));
   status_->setText(QString::fromStdString(binding_.model().statusLine()));
   setLabelLook(status_, uiFont(10.5), style.subInk());
 }

@@ -12,7 +12,6 @@
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassPainter.h"
 #include "ui/theme/Icons.h"
-#include "ui/widgets/ButtonStyles.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 namespace nimbra::ui {
@@ -50,14 +49,6 @@ void alignLeadingLabels(QWidget& root) {
 
 bool keyboardFocus(const QWidget& widget) {
   return widget.hasFocus() && widget.window()->testAttribute(Qt::WA_KeyboardFocusChange);
-}
-
-QString prominentButtonLook(const ViewStyle& style, double points) {
-  QString sheet = prominentButtonStyleSheet(style.controlTint(), points);
-  if (!style.light) {
-    sheet += QStringLiteral("QPushButton { color: %1; }").arg(cssColor(style.background()));
-  }
-  return sheet;
 }
 
 void setEyebrow(QLabel* label, const QString& localized, const ViewStyle& style) {

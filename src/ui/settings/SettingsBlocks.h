@@ -28,10 +28,6 @@ void alignLeadingLabels(QWidget& root);
 // only then is the focus ring drawn.
 bool keyboardFocus(const QWidget& widget);
 
-// The look of a card's main action ("Apply Settings"): the control tint as
-// its ground, and in the dark look dark text, which reads on the pale tint.
-QString prominentButtonLook(const ViewStyle& style, double points);
-
 // The small upper-case section title, in its own font and colour.
 void setEyebrow(QLabel* label, const QString& localized, const ViewStyle& style);
 

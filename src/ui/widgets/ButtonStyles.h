@@ -5,9 +5,12 @@
 
 namespace nimbra::ui {
 
-// The filled button of a card's main action: the tint as its ground, white
-// text, small size.
-QString prominentButtonStyleSheet(const QColor& tint, double points);
+struct ViewStyle;
+
+// The filled button of a card's main action: the controls' tint as its
+// ground, its text white on the light style's dark tint and dark on the
+// dark style's pale one.
+QString prominentButtonStyleSheet(const ViewStyle& style, double points);
 // A button that reads as a link: the tint only, underlined on hover.
 QString linkButtonStyleSheet(const QColor& tint, double points);
 
