@@ -157,10 +157,8 @@ TEST_F(TrayProgramTest, ATrayClickOpensThePanelWhoseSwitchLocksTheFrontWindow) {
       << "the backdrop is gone";
 }
 
-// Off for now: the icon does move into the late tray, but the program then
-// ends by a signal on SIGTERM instead of exiting 0; found, not yet fixed.
 TEST_F(TrayProgramTest,
-       DISABLED_WithoutATrayThePanelIsAWindowAndTheIconMovesToATrayThatAppearsLater) {
+       WithoutATrayThePanelIsAWindowAndTheIconMovesToATrayThatAppearsLater) {
   startSession();
   startProgram(true);
   EXPECT_TRUE(says("brisval-nimbra: no system tray"));
