@@ -197,7 +197,10 @@ TEST_F(MenuContentViewTest, FooterButtonsAskForSettingsAndQuit) {
   QTest::mouseClick(child<QAbstractButton>("footerSettings"), Qt::LeftButton);
   QTest::mouseClick(child<QAbstractButton>("footerKeyboard"), Qt::LeftButton);
   QTest::mouseClick(child<QAbstractButton>("footerQuit"), Qt::LeftButton);
-  EXPECT_THAT(pages, testing::ElementsAre(0, 0));
+  view.activateWindow();
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Comma, Qt::ControlModifier);
+  EXPECT_THAT(pages, testing::ElementsAre(0, 0, 0));
   EXPECT_EQ(quits, 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -72,6 +73,10 @@ MenuContentView::MenuContentView(ModelBinding& binding, QWidget* parent)
 
   connect(footer_, &FooterToolbar::settingsRequested, this, &MenuContentView::settingsRequested);
   connect(footer_, &FooterToolbar::quitRequested, this, &MenuContentView::quitRequested);
+  // As in any desktop program: Ctrl+, opens the settings.
+  auto* settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+  settingsKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(settingsKey, &QShortcut::activated, this, [this] { Q_EMIT settingsRequested(0); });
   connect(backdrop_->controls(), &BackdropControls::draggingChanged, this,
           [this](bool dragging) { dragging_ = dragging; });
   connect(&binding_, &ModelBinding::controllerChanged, this, [this] { refresh(); });
