@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "ui/tray/TrayShell.h"
@@ -62,13 +64,23 @@ void reportControls(QWidget& panel, std::ostream& out) {
 
 }  // namespace
 
+// Scrolling moves the controls: they are reported again where they now are.
+void reportAfterScrolling(ui::PanelPopup& panel, std::ostream& out) {
+  auto* scroll = panel.findChild<QScrollArea*>("panelScroll");
+  if (!scroll) return;
+  QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, &panel,
+                   [&panel, &out] { reportControls(panel, out); });
+}
+
 void reportPanel(ui::TrayShell& shell, std::ostream& out, bool controls) {
   QObject::connect(&shell, &ui::TrayShell::panelOpened, &shell,
                    [&out, controls](ui::PanelPopup* panel) {
                      const QRect f = panel->frameGeometry();
                      out << "panel: open " << f.x() << " " << f.y() << " " << f.width() << " "
                          << f.height() << std::endl;
-                     if (controls) reportControls(*panel, out);
+                     if (!controls) return;
+                     reportControls(*panel, out);
+                     reportAfterScrolling(*panel, out);
                    });
   QObject::connect(&shell, &ui::TrayShell::panelClosed, &shell,
                    [&out] { out << "panel: closed" << std::endl; });

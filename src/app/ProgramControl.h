@@ -25,7 +25,8 @@ ControlHandlers controlHandlers(AppModel& model, ui::TrayShell& shell);
 // on the screen) and when it closes ("panel: closed"). With `controls`, one
 // more line per interactive control with an accessible name
 // ("panel-control: X Y NAME", its centre on the screen), for scripts that
-// drive the program with a pointer.
+// drive the program with a pointer; reported again whenever the panel
+// scrolls.
 void reportPanel(ui::TrayShell& shell, std::ostream& out, bool controls);
 
 }  // namespace nimbra::app
