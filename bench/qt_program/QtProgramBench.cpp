@@ -203,10 +203,20 @@ int main(int argc, char** argv) {
     if (!waitUntil([&] { return !backdropShown(); }, 5000ms)) break;
   }
 
+  // What xdotool alone takes to start and press a key that nothing grabs:
+  // the part of the figure above that is not the program's.
+  std::vector<double> pressing;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    s.run({"xdotool", "key", "ctrl+alt+super+F12"});
+    pressing.push_back(ms(Clock::now() - start));
+  }
+
   std::printf("resident memory, panel open        %7.1f MB   (goal: at most 60 MB)\n",
               double(rssKb) / 1024.0);
   printPercentiles("shortcut to backdrop shown", shortcut);
   std::printf("%-34s (goal: p95 at most 100 ms; includes starting xdotool)\n", "");
+  printPercentiles("xdotool alone (no shortcut)", pressing);
   printPercentiles("tray click to panel open", opening);
   nimbra.stop();
   std::error_code ec;
