@@ -196,7 +196,8 @@ void ControlServer::answer(std::uint64_t id, const std::string& request) {
 
 std::string ControlServer::reply(const std::string& request) {
   // Exactly "settings 0" to "settings 3": the page is one digit, nothing else.
-  if (request.size() == 10 && request.starts_with("settings ") && request[9] >= '0' && request[9] <= '3') {
+  if (request.size() == 10 && request.starts_with("settings ") && request[9] >= '0' &&
+      request[9] <= '3') {
     if (!handlers_.settings) return "error: not available";
     return handlers_.settings(request[9] - '0');
   }

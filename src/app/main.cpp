@@ -88,13 +88,16 @@ int main(int argc, char** argv) {
       backend = argv[++i];
       if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
     } else if (arg == "--toggle" || arg == "--on" || arg == "--off" || arg == "--status") {
-      if (!request.empty()) return refuse("only one of --toggle, --on, --off, --status and --settings");
+      if (!request.empty())
+        return refuse("only one of --toggle, --on, --off, --status and --settings");
       request = arg.substr(2);
     } else if (arg == "--settings") {
-      if (!request.empty()) return refuse("only one of --toggle, --on, --off, --status and --settings");
+      if (!request.empty())
+        return refuse("only one of --toggle, --on, --off, --status and --settings");
       std::string page = "0";
       if (i + 1 < argc && argv[i + 1][0] != '-') page = argv[++i];
-      if (page.size() != 1 || page[0] < '0' || page[0] > '3') return refuse("--settings takes a page from 0 to 3");
+      if (page.size() != 1 || page[0] < '0' || page[0] > '3')
+        return refuse("--settings takes a page from 0 to 3");
       request = "settings " + page;
     } else if (arg == "--list-windows") {
       listWindows = true;

@@ -30,8 +30,10 @@ ModelBinding::ModelBinding(AppModel& model, QObject* parent)
 ModelBinding::~ModelBinding() = default;
 
 ModelBinding::Shown ModelBinding::shownNow() const {
-  return Shown{model_.language().selection(), model_.language().effectiveCode(),
-               model_.appearance().mode(), model_.appearance().desktopAppearance(),
+  return Shown{model_.language().selection(),
+               model_.language().effectiveCode(),
+               model_.appearance().mode(),
+               model_.appearance().desktopAppearance(),
                model_.updates().canCheckForUpdates(),
                model_.updates().isStarted()};
 }
@@ -147,6 +149,8 @@ void ModelBinding::setLaunchAtLogin(bool value) {
 // A new language or look re-renders every view, the one that chose it too:
 // no echo guard here.
 void ModelBinding::setLanguage(NimbraLanguage value) { model_.language().setSelection(value); }
-void ModelBinding::setAppearanceMode(NimbraAppearanceMode value) { model_.appearance().setMode(value); }
+void ModelBinding::setAppearanceMode(NimbraAppearanceMode value) {
+  model_.appearance().setMode(value);
+}
 
 }  // namespace nimbra::ui

@@ -8,8 +8,9 @@ ViewStyle ViewStyle::of(bool light) { return ViewStyle{light, paletteFor(light)}
 
 ViewStyle ViewStyle::of(ModelBinding& binding) {
   auto& appearance = binding.appearance();
-  const auto scheme = appearance.desktopAppearance() == AppearanceName::darkAqua ? ColorScheme::dark
-                                                                                  : ColorScheme::light;
+  const auto scheme = appearance.desktopAppearance() == AppearanceName::darkAqua
+                          ? ColorScheme::dark
+                          : ColorScheme::light;
   return of(isLightInterface(appearance.mode(), scheme));
 }
 

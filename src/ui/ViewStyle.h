@@ -13,7 +13,9 @@ namespace nimbra::ui {
 
 class ModelBinding;
 
-inline QColor toQColor(const RgbColor& c) { return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha)); }
+inline QColor toQColor(const RgbColor& c) {
+  return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+}
 
 // The colours one view tree draws with, decided once per update by the light
 // rule: the user's mode, or the desktop's look when the mode is automatic.

@@ -123,7 +123,8 @@ TEST_F(ControlSocketTest, EachRequestReachesItsHandlerAndItsReplyComesBack) {
   ASSERT_EQ(lstat(paths_.socket.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  for (const std::string request : {"toggle", "on", "off", "status", "show", "settings 0", "settings 3"}) {
+  for (const std::string request :
+       {"toggle", "on", "off", "status", "show", "settings 0", "settings 3"}) {
     auto reply = ask(request);
     ASSERT_TRUE(reply) << request << ": " << reply.error().message;
     EXPECT_EQ(*reply, "did " + request);

@@ -139,7 +139,8 @@ TEST_F(TrayProgramTest, ATrayClickOpensThePanelWhoseSwitchLocksTheFrontWindow) {
     toggle = program->waitLine("panel-control:", 2000ms);
   ASSERT_TRUE(toggle) << "the panel names its switch";
   Point switchAt;
-  std::istringstream(toggle->substr(std::string("panel-control: ").size())) >> switchAt.x >> switchAt.y;
+  std::istringstream(toggle->substr(std::string("panel-control: ").size())) >> switchAt.x >>
+      switchAt.y;
   ASSERT_NO_FATAL_FAILURE(click(switchAt));
   ASSERT_TRUE(says("status: Background effect active"));
   EXPECT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }))
@@ -157,8 +158,7 @@ TEST_F(TrayProgramTest, ATrayClickOpensThePanelWhoseSwitchLocksTheFrontWindow) {
       << "the backdrop is gone";
 }
 
-TEST_F(TrayProgramTest,
-       WithoutATrayThePanelIsAWindowAndTheIconMovesToATrayThatAppearsLater) {
+TEST_F(TrayProgramTest, WithoutATrayThePanelIsAWindowAndTheIconMovesToATrayThatAppearsLater) {
   startSession();
   startProgram(true);
   EXPECT_TRUE(says("brisval-nimbra: no system tray"));

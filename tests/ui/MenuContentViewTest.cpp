@@ -30,7 +30,8 @@ TEST(MenuContentViewRules, PanelHeightFollowsTheScreenWithinItsLimits) {
 
 TEST(MenuContentViewRules, OnlyAStandingBackdropShowsTheCheck) {
   using S = NimbraBackdropStatus;
-  for (S status : {S::active, S::compatibility}) EXPECT_EQ(statusSymbol(status), "checkmark.circle");
+  for (S status : {S::active, S::compatibility})
+    EXPECT_EQ(statusSymbol(status), "checkmark.circle");
   for (S status : {S::paused, S::noWindow, S::applying, S::unverified, S::orderingUnavailable,
                    S::needsAccessibility}) {
     EXPECT_EQ(statusSymbol(status), "info.circle");
@@ -192,7 +193,8 @@ TEST_F(MenuContentViewTest, AutomaticAppearanceFollowsTheDesktop) {
 TEST_F(MenuContentViewTest, FooterButtonsAskForSettingsAndQuit) {
   std::vector<int> pages;
   int quits = 0;
-  QObject::connect(&view, &MenuContentView::settingsRequested, [&](int page) { pages.push_back(page); });
+  QObject::connect(&view, &MenuContentView::settingsRequested,
+                   [&](int page) { pages.push_back(page); });
   QObject::connect(&view, &MenuContentView::quitRequested, [&] { ++quits; });
   QTest::mouseClick(child<QAbstractButton>("footerSettings"), Qt::LeftButton);
   QTest::mouseClick(child<QAbstractButton>("footerKeyboard"), Qt::LeftButton);

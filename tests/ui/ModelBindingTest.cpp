@@ -173,7 +173,7 @@ TEST_F(ModelBindingTest, AWriteLeavesTheOtherPropertiesItChangesSignalled) {
   binding->setFrostStrength(0.2);
   nextTurn();
   EXPECT_THAT(controller, testing::UnorderedElementsAre(ControllerProperty::presetCustomized,
-                                                       ControllerProperty::frostStrength));
+                                                        ControllerProperty::frostStrength));
 }
 
 TEST_F(ModelBindingTest, ASteadyMonitorPassSignalsNothing) {

@@ -12,8 +12,8 @@
 #include <iostream>
 #include <memory>
 
-#include "appmodel/AppModel.h"
 #include "SettingsScreenshots.h"
+#include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/panel/MenuContentView.h"
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: panel_screenshots <output folder> <resources folder>" << std::endl;
     return 2;
   }
-  const QString folder = QString::fromLocal8Bit(argv[1]), resources = QString::fromLocal8Bit(argv[2]);
+  const QString folder = QString::fromLocal8Bit(argv[1]),
+                resources = QString::fromLocal8Bit(argv[2]);
   if (const int failed = nimbra::ui::render(folder, resources)) return failed;
   return nimbra::ui::renderSettingsScreenshots(folder, resources);
 }

@@ -61,7 +61,8 @@ BackdropCard::BackdropCard(ModelBinding& binding, QWidget* parent)
 void BackdropCard::refresh(const ViewStyle& style) {
   card_->setLight(style.light);
   apply_->setText(text(binding_, "Apply Settings"));
-  apply_->setIcon(symbolIcon("arrow.clockwise", style.light ? QColor(Qt::white) : style.background(), 13));
+  apply_->setIcon(
+      symbolIcon("arrow.clockwise", style.light ? QColor(Qt::white) : style.background(), 13));
   apply_->setStyleSheet(prominentButtonStyleSheet(style, 11));
   feedback_->setText(QString::fromStdString(binding_.model().feedbackText()));
   setLabelLook(feedback_, uiFont(10), style.subInk());

@@ -15,9 +15,9 @@
 #include "ui/settings/AppearancePicker.h"
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsBlocks.h"
-#include "ui/widgets/ButtonStyles.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
+#include "ui/widgets/ButtonStyles.h"
 
 namespace nimbra::ui {
 namespace {

@@ -9,10 +9,10 @@
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/settings/SettingsBlocks.h"
-#include "ui/widgets/ButtonStyles.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/GlassCard.h"
 #include "ui/theme/Icons.h"
+#include "ui/widgets/ButtonStyles.h"
 #include "ui/widgets/ToggleSwitch.h"
 
 namespace nimbra::ui {
