@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 
+#include "SampleDesktop.h"
 #include "SettingsScreenshots.h"
 #include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
@@ -27,30 +28,6 @@ struct Look {
   NimbraAppearanceMode mode;
   NimbraLanguage language;
 };
-
-// A desktop with a few windows, so the window menu and the lock have names.
-std::unique_ptr<AppModel> sampleModel(sim::SimPlatform& sim, const QString& resources) {
-  sim.desktop.addOwnApp();
-  const auto editor = sim.desktop.addApp("org.example.editor", "Editor");
-  sim.desktop.addWindow(editor, "Chapter 3 — Draft.txt", Rect{120, 90, 900, 640});
-  const auto browser = sim.desktop.addApp("org.example.browser", "Browser");
-  sim.desktop.addWindow(browser, "Research notes", Rect{300, 160, 1000, 700});
-  sim.desktop.setFrontmost(editor);
-  AppModelOptions options;
-  options.controller.printLine = [](const std::string&) {};
-  options.controller.logLine = [](const std::string&) {};
-  options.resourcesDirectory = resources.toStdString();
-  auto model = std::make_unique<AppModel>(sim.platform(), std::move(options));
-  model->start();
-  return model;
-}
-
-void settle(sim::SimPlatform& sim) {
-  sim.loop.advanceSeconds(1);
-  sim.settle();
-  QApplication::processEvents();
-  QApplication::processEvents();
-}
 
 // The panel over a soft desktop-like ground, as it floats on a screen.
 QImage framed(MenuContentView& view, bool light) {
