@@ -46,7 +46,7 @@ void NimbraController::updateRunningApps() {
     if (app.policy != ActivationPolicy::regular || !app.bundleID) continue;
     if (own && *app.bundleID == *own) continue;
     if (app.pid == platform_.workspace.ownProcessID()) continue;
-    AppChoice choice{*app.bundleID, app.localizedName.value_or(*app.bundleID)};
+    AppChoice choice{*app.bundleID, app.localizedName.value_or(*app.bundleID), app.iconName};
     // Several instances of one application are listed once.
     if (std::find(apps.begin(), apps.end(), choice) == apps.end()) apps.push_back(std::move(choice));
   }

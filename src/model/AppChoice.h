@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace nimbra {
@@ -10,6 +11,9 @@ namespace nimbra {
 struct AppChoice {
   std::string bundleID;
   std::string name;  // the application's display name
+  // The icon the desktop names for it (theme icon name or file path); none
+  // when it names none.
+  std::optional<std::string> iconName;
 
   const std::string& id() const { return bundleID; }
   friend bool operator==(const AppChoice&, const AppChoice&) = default;

@@ -21,6 +21,8 @@ struct RunningApp {
   std::optional<std::string> localizedName;
   ActivationPolicy policy = ActivationPolicy::regular;
   bool terminated = false;
+  // The icon its desktop entry names (a theme icon name or a file path).
+  std::optional<std::string> iconName;
   friend bool operator==(const RunningApp&, const RunningApp&) = default;
 };
 
@@ -63,7 +65,8 @@ class Workspace {
 
   // Calls `callback` on the main thread each time `event` happens; the event's
   // content is not passed. Ends when the connection goes.
-  [[nodiscard]] virtual Connection subscribe(WorkspaceEvent event, std::function<void()> callback) = 0;
+  [[nodiscard]] virtual Connection subscribe(WorkspaceEvent event,
+                                             std::function<void()> callback) = 0;
 
   // Opens a link in the user's handler. False when it cannot be opened.
   virtual bool openURL(const std::string& url) = 0;

@@ -254,6 +254,22 @@ TEST_F(ApplicationsPageTest, RefreshRebuildsTheRowsFromTheControllersList) {
   EXPECT_EQ(names(), before);
 }
 
+TEST(ApplicationIcon, TheDesktopEntrysIconComesFirstThenTheGenericOne) {
+  const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const QString file = QString(NIMBRA_TEST_RESOURCES) + "/NimbraSandGrain.png";
+  const QImage generic =
+      image(applicationIcon(AppChoice{"org.example.none", "None", std::nullopt}));
+  EXPECT_FALSE(generic.isNull()) << "an application without an icon still shows one";
+  EXPECT_EQ(image(applicationIcon(AppChoice{"org.example.none", "None", file.toStdString()})),
+            image(QIcon(file)))
+      << "an icon file named by the entry";
+  EXPECT_EQ(image(applicationIcon(AppChoice{"org.example.none", "None", "no-such-icon-anywhere"})),
+            generic)
+      << "an icon the theme does not have";
+  EXPECT_EQ(image(applicationIcon(AppChoice{"org.example.none", "None", "relative/path.png"})),
+            generic);
+}
+
 TEST_F(SettingsPagesTest, AboutShowsTheBuildsVersionOrTheFallbackAndOpensTheSite) {
   open(3);
   const std::string version = aboutVersion(model->buildInfo());

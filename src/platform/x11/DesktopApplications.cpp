@@ -67,6 +67,7 @@ std::optional<DesktopApplications::Entry> readEntry(const fs::path& file,
   DesktopApplications::Entry e{file.stem().string(), "", ""};
   if (auto it = group->find("Name"); it != group->end()) e.name = it->second;
   if (auto it = group->find("StartupWMClass"); it != group->end()) e.startupWMClass = it->second;
+  if (auto it = group->find("Icon"); it != group->end()) e.icon = it->second;
   for (const auto& lang : languages) {
     if (auto name = localised(text.str(), "Name[" + lang + "]")) {
       e.name = *name;
@@ -155,7 +156,8 @@ AppIdentity DesktopApplications::identify(const std::optional<std::string>& gtkA
       name = entry->name;
     else if (wmClass)
       name = wmClass->className;
-    return AppIdentity{entry->id, name};
+    return AppIdentity{entry->id, name,
+                       entry->icon.empty() ? std::nullopt : std::optional(entry->icon)};
   }
   if (!wmClass) return AppIdentity{};
   return AppIdentity{wmClass->className, wmClass->className};

@@ -40,6 +40,7 @@ std::optional<WmClass> parseWmClass(const std::string& value);
 struct AppIdentity {
   std::optional<std::string> identifier;
   std::optional<std::string> name;
+  std::optional<std::string> icon;  // the entry's Icon
   friend bool operator==(const AppIdentity&, const AppIdentity&) = default;
 };
 
@@ -49,6 +50,7 @@ class DesktopApplications {
     std::string id;  // file name without ".desktop"
     std::string name;
     std::string startupWMClass;
+    std::string icon;
   };
 
   // Reads the folders, earlier ones first; `language` as in LANG.

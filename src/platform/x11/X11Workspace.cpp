@@ -156,8 +156,12 @@ std::optional<std::vector<X11Workspace::AppRecord>> X11Workspace::readApplicatio
         if (auto text = PropertyReads::bytes(**classReply)) wmClass = parseWmClass(*text);
       }
       const auto identity = applications_.identify(gtkId, wmClass);
-      RunningApp app{*pid, identity.identifier, identity.name, ActivationPolicy::accessory,
-                     !processExists(*pid)};
+      RunningApp app{*pid,
+                     identity.identifier,
+                     identity.name,
+                     ActivationPolicy::accessory,
+                     !processExists(*pid),
+                     identity.icon};
       apps.push_back(AppRecord{app, {}});
       it = std::prev(apps.end());
     }

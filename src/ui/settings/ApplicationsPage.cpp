@@ -1,6 +1,8 @@
 #include "ui/settings/ApplicationsPage.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -39,8 +41,14 @@ QWidget* centred(QWidget* content, QWidget* parent) {
 
 }  // namespace
 
-QIcon applicationIcon(const std::string& bundleID) {
-  const QString id = QString::fromStdString(bundleID);
+QIcon applicationIcon(const AppChoice& app) {
+  // The icon its desktop entry names: a file, or a name in the icon theme.
+  if (app.iconName && !app.iconName->empty()) {
+    const QString named = QString::fromStdString(*app.iconName);
+    if (QDir::isAbsolutePath(named) && QFileInfo(named).isFile()) return QIcon(named);
+    if (QIcon::hasThemeIcon(named)) return QIcon::fromTheme(named);
+  }
+  const QString id = QString::fromStdString(app.bundleID);
   for (const QString& name : {id, id.toLower()}) {
     if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
   }
@@ -92,7 +100,7 @@ void ApplicationRow::refresh(const ViewStyle& style) {
   ignore_->setChecked(c.ignoredApps().contains(app_.bundleID));
   keep_->setAccessibleName(formatted(binding_, "Keep %@ clear", app_.name));
   ignore_->setAccessibleName(formatted(binding_, "Ignore %@", app_.name));
-  icon_->setPixmap(applicationIcon(app_.bundleID).pixmap(kIconSize, kIconSize));
+  icon_->setPixmap(applicationIcon(app_).pixmap(kIconSize, kIconSize));
   setLabelLook(name_, uiFont(12), defaultTextColor(style));
   rule_->setColor(style.border());
 }

@@ -21,9 +21,10 @@ class NoteLine;
 class PageHeading;
 struct ViewStyle;
 
-// The icon of a running application: its theme icon, named after its
-// desktop-file id as icon themes name them, or a generic program icon.
-QIcon applicationIcon(const std::string& bundleID);
+// The icon of a running application: the one its desktop entry names (a
+// file or a theme icon), else the theme icon named after its desktop-file id,
+// else a generic program icon.
+QIcon applicationIcon(const AppChoice& app);
 
 // One running application: its icon and name, "KEEP" (in compatibility mode
 // only) and "IGNORE". The boxes show the controller's lists and write to

@@ -35,7 +35,9 @@ class DesktopFolder {
 TEST(DesktopApplications, IdentifiesByGtkIdThenStartupClassThenFileName) {
   DesktopFolder first;
   DesktopFolder second;
-  first.add("org.example.Editor", "Name=Editor\nName[de]=Bearbeiter\nStartupWMClass=ed-main\n");
+  first.add(
+      "org.example.Editor",
+      "Name=Editor\nName[de]=Bearbeiter\nStartupWMClass=ed-main\nIcon=accessories-text-editor\n");
   first.add("viewer", "Name=Viewer\n");
   second.add("viewer", "Name=Hidden by the first folder\n");
   second.add("org.example.Mail", "Name=Mail\n");
@@ -59,7 +61,7 @@ TEST(DesktopApplications, IdentifiesByGtkIdThenStartupClassThenFileName) {
       {"startup class, language fallback",
        std::nullopt,
        WmClass{"x", "ED-MAIN"},
-       {"org.example.Editor", "Bearbeiter"}},
+       {"org.example.Editor", "Bearbeiter", "accessories-text-editor"}},
       {"file name, first folder wins",
        std::nullopt,
        WmClass{"viewer", "Viewer"},
@@ -187,7 +189,8 @@ TEST_F(X11WorkspaceTest, ARestackIsAnnouncedOnceAfterTheBurst) {
   auto stacking = counting(WorkspaceEvent::stackingChanged);
   // Dragging a window moves it without changing the order: no event.
   for (int x : {40, 80, 120}) {
-    ASSERT_EQ(tool({"xdotool", "windowmove", std::to_string(b.window), std::to_string(x), "60"}), 0);
+    ASSERT_EQ(tool({"xdotool", "windowmove", std::to_string(b.window), std::to_string(x), "60"}),
+              0);
   }
   loop.runFor(150ms);
   EXPECT_EQ(count(WorkspaceEvent::stackingChanged), 0) << "a move is not a restack";
