@@ -62,7 +62,7 @@ FooterToolbar::FooterToolbar(ModelBinding& binding, QWidget* parent)
   settings_->setMaximumWidth(kSettingsMaxWidth);
   // It gives way first when the row is short.
   settings_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  keyboard_ = iconButton("keyboard", 25);
+  keyboard_ = iconButton(25);
   keyboard_->setObjectName("footerKeyboard");
   language_ = new QToolButton(this);
   language_->setObjectName("footerLanguage");
@@ -74,7 +74,7 @@ FooterToolbar::FooterToolbar(ModelBinding& binding, QWidget* parent)
     pull->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pull->setFont(uiFont(10, QFont::Medium));
   }
-  quit_ = iconButton("power", 25);
+  quit_ = iconButton(25);
   quit_->setObjectName("footerQuit");
 
   row->addWidget(settings_);
@@ -94,7 +94,7 @@ FooterToolbar::FooterToolbar(ModelBinding& binding, QWidget* parent)
   refresh();
 }
 
-QToolButton* FooterToolbar::iconButton(const char*, int width) {
+QToolButton* FooterToolbar::iconButton(int width) {
   auto* button = new QToolButton(this);
   makeBorderless(button, width);
   button->setToolButtonStyle(Qt::ToolButtonIconOnly);

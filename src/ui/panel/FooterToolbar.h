@@ -32,7 +32,7 @@ class FooterToolbar final : public QWidget {
   void quitRequested();
 
  private:
-  QToolButton* iconButton(const char* name, int width);
+  QToolButton* iconButton(int width);
   void refreshSettingsButton(const QColor& tint);
   void refreshLanguageMenu();
   void refreshAppearanceMenu(const QColor& tint);
