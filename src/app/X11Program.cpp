@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <clocale>
+#include <csignal>
 #include <iostream>
 
 #include "app/ControlClient.h"
@@ -86,6 +87,9 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
     return 0;
   }
   if (!displayAnswers()) return kExitNoDesktop;
+  // A peer that goes away (the X server, a control client) shows as a
+  // failed write, never as a signal that ends the program before it saves.
+  std::signal(SIGPIPE, SIG_IGN);
   StopSignals signals;
   auto app = makeApplication();
   qt::QtMainLoop loop;
