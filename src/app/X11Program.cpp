@@ -6,6 +6,7 @@
 #include <QSessionManager>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/ControlClient.h"
@@ -154,15 +155,17 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   });
   QObject::connect(shell.get(), &ui::TrayShell::quitRequested, app.get(), &QApplication::quit);
 
-  int exitCode = 0;
   auto stop = loop.watchReadable(signals.fd(), [&] {
     signals.drain();
     QApplication::quit();
   });
+  // Without a server there is nothing left to close, and Qt's own teardown
+  // would talk to the dead connection (Qt ends the process itself when it
+  // notices first; the guard below saves then): save and end at once.
   desktop.onLost([&] {
+    desktop.settings->flushAll();
     std::cerr << "brisval-nimbra: the X server went away; settings are saved." << std::endl;
-    exitCode = kExitLost;
-    QApplication::quit();
+    std::_Exit(kExitLost);
   });
   // Logging out: the session manager asks to save before it ends the program.
   QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
@@ -190,7 +193,7 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   NimbraController::setShared(nullptr);
   model.reset();
   desktop.settings->flushAll();
-  return exitCode;
+  return 0;
 }
 
 }  // namespace nimbra::app
