@@ -1,9 +1,7 @@
-// The write half of FileSystem.h: atomic replacement, its temporary files,
-// and where a write lands when the path is a link.
+// The write half of FileSystem.h: atomic replacement and its temporary files.
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,14 +28,9 @@ const Clock::time_point kProcessStart = Clock::now();
 constexpr std::string_view kTemporaryLetters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kTemporaryRandomLength = 6;
-constexpr int kMaxLinksFollowed = 40;  // the kernel's own limit
 
 std::unexpected<WriteError> failed(int error, const fs::path& path) {
-  return std::unexpected(WriteError{false, describeError(error, path)});
-}
-
-std::unexpected<WriteError> notOwned(const std::string& what, const fs::path& path) {
-  return std::unexpected(WriteError{true, "Not the user's own " + what + ": " + path.string()});
+  return std::unexpected(WriteError{describeError(error, path)});
 }
 
 std::string temporaryPrefix(const fs::path& target) {
@@ -97,20 +90,6 @@ void syncFolder(int folder) {
   if (fd.valid()) ::fsync(fd.get());
 }
 
-std::expected<void, WriteError> checkOwner(int folder, const fs::path& target, uid_t owner) {
-  struct stat info {};
-  if (::fstat(folder, &info) != 0) return failed(errno, target.parent_path());
-  if (info.st_uid != owner) return notOwned("folder", target.parent_path());
-  if (::fstatat(folder, target.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return {};
-    return failed(errno, target);
-  }
-  // A link here appeared after the chain was followed; do not guess again.
-  if (S_ISLNK(info.st_mode)) return failed(ELOOP, target);
-  if (info.st_uid != owner) return notOwned("file", target);
-  return {};
-}
-
 std::expected<void, WriteError> replaceIn(int folder, const fs::path& target,
                                           const std::string& contents, unsigned mode) {
   std::string temp;
@@ -150,41 +129,15 @@ bool isStaleTemporary(int folder, const char* name, Clock::time_point before) {
 }  // namespace
 
 std::expected<void, WriteError> writeFileAtomically(const fs::path& target,
-                                                    const std::string& contents, unsigned mode,
-                                                    std::optional<uid_t> owner) {
+                                                    const std::string& contents, unsigned mode) {
   fs::path file = target.has_parent_path() ? target : "." / target;
-  if (!owner) {
-    auto made = ensureDirectory(file.parent_path(), 0700);
-    if (!made) return std::unexpected(WriteError{false, made.error()});
-  }
+  auto made = ensureDirectory(file.parent_path(), 0700);
+  if (!made) return std::unexpected(WriteError{made.error()});
   // Every step below works in this one folder, even if a link on the way to
   // it is changed meanwhile.
   Descriptor folder(::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) return failed(errno, file.parent_path());
-  if (owner) {
-    if (auto mine = checkOwner(folder.get(), file, *owner); !mine) return mine;
-  }
   return replaceIn(folder.get(), file, contents, mode);
-}
-
-std::expected<fs::path, std::string> followLinks(const fs::path& path) {
-  fs::path current = path;
-  for (int hops = 0; hops <= kMaxLinksFollowed; ++hops) {
-    struct stat info {};
-    // What cannot be looked at is where the write goes; the write says why
-    // it failed.
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    char text[PATH_MAX];
-    ssize_t length = ::readlink(current.c_str(), text, sizeof text);
-    if (length < 0) return std::unexpected(describeError(errno, current));
-    if (static_cast<std::size_t>(length) == sizeof text) {
-      return std::unexpected(describeError(ENAMETOOLONG, current));
-    }
-    fs::path next(std::string(text, static_cast<std::size_t>(length)));
-    // Not normalised: ".." must be resolved by the kernel, after the links.
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  return std::unexpected(describeError(ELOOP, path));
 }
 
 Clock::time_point processStart() { return kProcessStart; }

@@ -61,14 +61,19 @@ std::expected<void, std::string> checkFolderUsable(const fs::path& dir) {
   return failure(errno, dir);
 }
 
-FileRead readRegularFile(const fs::path& path, std::size_t limit) {
+FileRead readRegularFile(const fs::path& path, std::size_t limit, LinkPolicy links) {
   FileRead result;
   // Non-blocking, so that a FIFO left at the path cannot hang the program.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (links == LinkPolicy::refuse) flags |= O_NOFOLLOW;
+  Descriptor fd(::open(path.c_str(), flags));
   if (!fd.valid()) {
     // A file where a folder should be means there is no file here either.
     if (errno == ENOENT || errno == ENOTDIR) {
       result.outcome = FileRead::Outcome::absent;
+    } else if (errno == ELOOP && links == LinkPolicy::refuse) {
+      result.outcome = FileRead::Outcome::notRegular;
+      result.error = "A symbolic link, not followed: " + path.string();
     } else {
       result.outcome = FileRead::Outcome::failed;
       result.error = describeError(errno, path);

@@ -31,10 +31,8 @@ std::expected<void, std::string> ensureDirectory(const std::filesystem::path& di
 // write makes it). A file in its place, or one that cannot be reached, fails.
 std::expected<void, std::string> checkFolderUsable(const std::filesystem::path& dir);
 
-// Why a write failed. `notOwned`: it was refused because the folder or the
-// file belongs to another user.
+// Why a write failed, as readable text.
 struct WriteError {
-  bool notOwned = false;
   std::string text;
 };
 
@@ -43,16 +41,9 @@ struct WriteError {
 // folder (exclusive create, `mode`), written, synced, then renamed over the
 // target. Missing folders are created with mode 0700. A failure leaves no
 // temporary file behind (a killed process can; see removeStaleTemporaries).
-// With `owner` (for a path reached through a link), the folder and any file
-// replaced must belong to that user, and no folder is created.
+// A symbolic link at `target` is replaced, never written through.
 std::expected<void, WriteError> writeFileAtomically(const std::filesystem::path& target,
-                                                    const std::string& contents, unsigned mode,
-                                                    std::optional<uid_t> owner = std::nullopt);
-
-// Where a write to `path` lands: `path` itself, or when it is a symbolic link
-// the end of its chain of links, which need not exist. Relative link texts
-// count from the link's own folder. Fails on a loop of links.
-std::expected<std::filesystem::path, std::string> followLinks(const std::filesystem::path& path);
+                                                    const std::string& contents, unsigned mode);
 
 // When this process started (taken as the program loads). A file changed
 // before it cannot be a write this process has under way.
@@ -65,14 +56,18 @@ std::chrono::system_clock::time_point processStart();
 void removeStaleTemporaries(const std::filesystem::path& target,
                             std::chrono::system_clock::time_point before);
 
-// Reading a whole regular file, refusing more than `limit` bytes.
+// Reading a whole regular file, refusing more than `limit` bytes. With
+// `refuse`, a symbolic link at `path` itself is not followed and reads as
+// notRegular (links on the way to its folder are followed).
+enum class LinkPolicy { follow, refuse };
 struct FileRead {
   enum class Outcome { read, absent, tooLarge, notRegular, failed };
   Outcome outcome = Outcome::failed;
   std::string contents;  // only for `read`
-  std::string error;     // readable text for `failed`
+  std::string error;     // readable text for `failed` and `notRegular`
 };
-FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit);
+FileRead readRegularFile(const std::filesystem::path& path, std::size_t limit,
+                         LinkPolicy links = LinkPolicy::follow);
 
 // Renames `path` to `<path><suffix>`, or `<path><suffix>-2`, `-3`, ... when
 // that name is taken; an existing file is never replaced. Gives the new path.

@@ -1,7 +1,6 @@
 #include "platform/linux/JsonSettingsStore.h"
 
 #include <time.h>
-#include <unistd.h>
 
 namespace nimbra::linux_backend {
 
@@ -43,7 +42,9 @@ JsonSettingsStore::~JsonSettingsStore() { flush(); }
 void JsonSettingsStore::loadFile() {
   if (!file_) return;
   removeLeftovers();
-  FileRead read = readRegularFile(*file_, kMaxSettingsFileSize);
+  // A link could lead anywhere, another user's file included: it is neither
+  // read nor written through, and saving over it would drop it.
+  FileRead read = readRegularFile(*file_, kMaxSettingsFileSize, LinkPolicy::refuse);
   switch (read.outcome) {
     case FileRead::Outcome::absent:
       writable_ = true;
@@ -63,18 +64,13 @@ void JsonSettingsStore::loadFile() {
     values_ = std::move(*parsed);
     writable_ = true;
   } else {
-    setAsideCorrupt("it is not a JSON object");
+    setAsideCorrupt(parsed.error());
   }
 }
 
 // A save killed halfway leaves its temporary file next to the file it was
 // replacing; one from before this process started is no save under way.
-void JsonSettingsStore::removeLeftovers() const {
-  removeStaleTemporaries(*file_, processStart());
-  if (auto target = followLinks(*file_); target && *target != *file_) {
-    removeStaleTemporaries(*target, processStart());
-  }
-}
+void JsonSettingsStore::removeLeftovers() const { removeStaleTemporaries(*file_, processStart()); }
 
 void JsonSettingsStore::setAsideCorrupt(const std::string& why) {
   auto moved = moveAside(*file_, corruptSuffix());
@@ -125,27 +121,10 @@ void JsonSettingsStore::flush() {
   if (!dirty_ || !writable_) return;
   dirty_ = false;
   ++fileWrites_;
-  auto written = save(serializeSettings(values_));
+  auto written = writeFileAtomically(*file_, serializeSettings(values_), 0600);
   if (written) return;
-  if (written.error().notOwned) {
-    writable_ = false;
-    options_.report("[NIMBRA] Not saving the settings of " + domain_ + " through the link " +
-                    file_->string() + " (" + written.error().text +
-                    "); changes last until the program quits.");
-  } else {
-    options_.report("[NIMBRA] Could not save the settings of " + domain_ + ": " +
-                    written.error().text);
-  }
-}
-
-std::expected<void, WriteError> JsonSettingsStore::save(const std::string& text) const {
-  auto target = followLinks(*file_);
-  if (!target) return std::unexpected(WriteError{false, target.error()});
-  // A link (as dotfile managers make) stays a link: the file it leads to is
-  // replaced instead, but only among the user's own files.
-  std::optional<uid_t> owner;
-  if (*target != *file_) owner = ::geteuid();
-  return writeFileAtomically(*target, text, 0600, owner);
+  options_.report("[NIMBRA] Could not save the settings of " + domain_ + ": " +
+                  written.error().text);
 }
 
 }  // namespace nimbra::linux_backend

@@ -15,17 +15,13 @@
 //   memory and never writes over it. Each case says so in one line.
 // - A failed write is reported in one line and not retried; the next change
 //   writes again.
-// - A file that is a symbolic link stays one: saves replace the file at the
-//   end of the chain of links, atomically in that file's folder. When that
-//   file or its folder belongs to another user, nothing is written there, for
-//   good: one line says so and changes last until the program quits. A
-//   dangling link gets its file created when the folder it names exists and
-//   is the user's; a missing folder is not created (a failed write).
+// - A file that is a symbolic link counts as one that cannot be read: the
+//   link is never followed out of the folder, nor is anything written through
+//   it or over it.
 // - Loading removes temporary files that a save killed in an earlier run left
 //   next to the file (see removeStaleTemporaries).
 
 #include <cstddef>
-#include <expected>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -78,7 +74,6 @@ class JsonSettingsStore final : public SettingsStore,
   void loadFile();
   void removeLeftovers() const;
   void setAsideCorrupt(const std::string& why);
-  std::expected<void, WriteError> save(const std::string& text) const;
   void scheduleFlush();
 
   MainLoop& loop_;

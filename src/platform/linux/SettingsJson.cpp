@@ -62,10 +62,30 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     --depth_;
     return json_sax_dom_parser::end_array();
   }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    // The library reports bad UTF-8 as a fault of the string it is in.
+    const std::string what = error.what();
+    invalidUtf8_ = what.find("UTF-8") != std::string::npos;
+    errorByte_ = position;
+    return json_sax_dom_parser::parse_error(position, token, error);
+  }
+
+  // Why the parse stopped, for parseSettings.
+  std::string failure() const {
+    if (tooDeep_) {
+      return "it is nested more than " + std::to_string(kMaxSettingsDepth) + " levels deep";
+    }
+    if (invalidUtf8_) return "it is not valid UTF-8";
+    return "it is not JSON (error at byte " + std::to_string(errorByte_) + ")";
+  }
 
  private:
   bool open() {
-    if (depth_ > kMaxSettingsDepth) return false;
+    if (depth_ > kMaxSettingsDepth) {
+      tooDeep_ = true;
+      return false;
+    }
     ++depth_;
     if (progress_) ++progress_->containersOpened;
     return true;
@@ -73,6 +93,9 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
 
   int depth_ = 0;  // containers open around the next value
   ParseProgress* progress_;
+  bool tooDeep_ = false;
+  bool invalidUtf8_ = false;
+  std::size_t errorByte_ = 0;
 };
 
 void write(std::string& out, const Json& json, int indent) {
@@ -142,10 +165,12 @@ void write(std::string& out, const Json& json, int indent) {
 
 }  // namespace
 
-std::optional<Json> parseSettings(const std::string& text, ParseProgress* progress) {
+std::expected<Json, std::string> parseSettings(const std::string& text, ParseProgress* progress) {
+  if (text.empty()) return std::unexpected("it is empty");
   Json parsed;
   DepthLimitedBuilder builder(parsed, progress);
-  if (!Json::sax_parse(text, &builder) || !parsed.is_object()) return std::nullopt;
+  if (!Json::sax_parse(text, &builder)) return std::unexpected(builder.failure());
+  if (!parsed.is_object()) return std::unexpected("it is not a JSON object");
   return parsed;
 }
 

@@ -13,6 +13,7 @@
 // which this program reads back as NaN and any other reader sees as an object.
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,10 +38,12 @@ struct ParseProgress {
   std::size_t containersOpened = 0;
 };
 
-// The top-level object of `text`, or none when the text is not JSON, not an
-// object, not UTF-8 or nested too deeply. `progress`, when given, counts what
-// the parse built.
-std::optional<Json> parseSettings(const std::string& text, ParseProgress* progress = nullptr);
+// The top-level object of `text`, or why it is not one, as the end of a
+// sentence for the user ("it is not valid UTF-8"): the text is empty, not
+// JSON, not an object, not UTF-8 or nested too deeply. `progress`, when
+// given, counts what the parse built.
+std::expected<Json, std::string> parseSettings(const std::string& text,
+                                               ParseProgress* progress = nullptr);
 
 // The object as indented JSON text, ending with a newline.
 std::string serializeSettings(const Json& settings);

@@ -1,5 +1,5 @@
 // What the settings domains do with the folder around their files: leftovers
-// of interrupted saves, a folder that cannot be used, files that are links.
+// of interrupted saves, a folder that cannot be used.
 
 #include <fcntl.h>
 #include <gmock/gmock.h>
@@ -33,16 +33,7 @@ void giveAway(const fs::path& path) {
 
 class JsonSettingsFolderTest : public JsonSettingsTest {
  protected:
-  fs::path dotfiles() const { return folder_ / "dotfiles"; }
   void link(const fs::path& target, const fs::path& at) { fs::create_symlink(target, at); }
-  // Opens the domain, changes a value and saves.
-  std::shared_ptr<JsonSettingsStore> openAndSave() {
-    session_ = domains();
-    auto store = session_->openStore(kDomain);
-    store->set("saved", true);
-    store->flush();
-    return store;
-  }
 };
 
 TEST_F(JsonSettingsFolderTest, TemporaryFilesLeftByAnEarlierRunAreRemovedOnLoad) {
@@ -110,89 +101,6 @@ TEST_F(JsonSettingsFolderTest, AnUnusableFolderGivesAStoreThatWorksInMemory) {
     EXPECT_THAT(reports_, SizeIs(1)) << "no save is even tried";
     EXPECT_EQ(readFile(config()), "not a folder");
   }
-}
-
-TEST_F(JsonSettingsFolderTest, ASaveWritesThroughTheLinkAndKeepsIt) {
-  struct Case {
-    const char* name;
-    fs::path linkText;  // what the settings file links to
-    fs::path target;    // the file that ends up holding the settings
-    bool existed;
-  };
-  const std::vector<Case> cases = {
-      {"relative link", "../dotfiles/focus.json", dotfiles() / "focus.json", true},
-      {"absolute link", dotfiles() / "focus.json", dotfiles() / "focus.json", true},
-      {"chain of links", "../dotfiles/hop.json", dotfiles() / "focus.json", true},
-      {"dangling link into the user's folder", "../dotfiles/new.json", dotfiles() / "new.json",
-       false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(config());
-    fs::remove_all(dotfiles());
-    fs::create_directories(config());
-    fs::create_directories(dotfiles());
-    writeFile(dotfiles() / "focus.json", R"({"kept": 1})");
-    link("focus.json", dotfiles() / "hop.json");
-    link(c.linkText, file());
-    reports_.clear();
-
-    auto store = openAndSave();
-    EXPECT_EQ(store->contains("kept"), c.existed);
-    ASSERT_TRUE(fs::is_symlink(file())) << "the link was replaced";
-    EXPECT_EQ(fs::read_symlink(file()), c.linkText);
-    auto saved = nlohmann::json::parse(readFile(c.target));
-    EXPECT_EQ(saved["saved"], true);
-    EXPECT_EQ(saved.contains("kept"), c.existed);
-    EXPECT_EQ(permissionsOf(c.target), 0600u);
-    EXPECT_THAT(folder_.entries("config"), ElementsAreArray({kDomain + ".json"}));
-    EXPECT_EQ(folder_.entries("dotfiles").size(), c.existed ? 2u : 3u)
-        << "a temporary file is left";
-    EXPECT_THAT(reports_, IsEmpty());
-  }
-}
-
-TEST_F(JsonSettingsFolderTest, ALinkIntoSomeoneElsesFilesIsLeftAlone) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can hand files to another user";
-  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-      {"the target file is someone else's", [&] { giveAway(dotfiles() / "focus.json"); }},
-      {"the target's folder is someone else's", [&] { giveAway(dotfiles()); }},
-  };
-  for (const auto& [name, arrange] : cases) {
-    SCOPED_TRACE(name);
-    fs::remove_all(config());
-    fs::remove_all(dotfiles());
-    fs::create_directories(config());
-    fs::create_directories(dotfiles());
-    writeFile(dotfiles() / "focus.json", R"({"kept": 1})");
-    link(dotfiles() / "focus.json", file());
-    arrange();
-    reports_.clear();
-
-    auto store = openAndSave();
-    EXPECT_EQ(store->numberValue("kept"), 1.0) << "reading through the link is fine";
-    ASSERT_THAT(reports_, SizeIs(1));
-    EXPECT_THAT(reports_[0], HasSubstr(file().string()));
-    EXPECT_THAT(reports_[0], HasSubstr("until the program quits"));
-    store->set("again", true);
-    store->flush();
-    EXPECT_THAT(reports_, SizeIs(1));
-    EXPECT_EQ(store->boolValue("again"), true);
-    EXPECT_TRUE(fs::is_symlink(file()));
-    EXPECT_EQ(readFile(dotfiles() / "focus.json"), R"({"kept": 1})");
-    EXPECT_THAT(folder_.entries("dotfiles"), ElementsAreArray({"focus.json"}));
-  }
-}
-
-TEST_F(JsonSettingsFolderTest, ADanglingLinkIntoAMissingFolderCreatesNothing) {
-  fs::create_directories(config());
-  link("../dotfiles/focus.json", file());
-  openAndSave();
-  ASSERT_THAT(reports_, SizeIs(1));
-  EXPECT_THAT(reports_[0], HasSubstr("No such file or directory"));
-  EXPECT_THAT(reports_[0], HasSubstr("dotfiles"));
-  EXPECT_FALSE(fs::exists(dotfiles()));
-  EXPECT_TRUE(fs::is_symlink(file()));
 }
 
 }  // namespace
