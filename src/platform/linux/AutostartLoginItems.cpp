@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "BuildSettings.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/FileSystem.h"
 
@@ -16,12 +17,28 @@ namespace {
 // Far above any real entry; a larger file is not one of ours.
 constexpr std::size_t kMaxEntrySize = 64 * 1024;
 
+constexpr const char* kVersionKey = "X-Brisval-Nimbra-Version";
+
 }  // namespace
 
+// What the entry file says about starting at login.
+struct AutostartLoginItems::Reading {
+  enum class Kind { absent, unreadable, off, on } kind = Kind::absent;
+  bool runsThisProgram = false;
+  bool thisVersion = false;
+};
+
 AutostartLoginItems::AutostartLoginItems(fs::path configFolder, std::string identifier,
-                                         fs::path program)
-    : entry_(std::move(configFolder) / "autostart" / (identifier + ".desktop")),
-      program_(std::move(program)) {}
+                                         fs::path program, std::string version)
+    : identifier_(std::move(identifier)),
+      entry_(std::move(configFolder) / "autostart" / (identifier_ + ".desktop")),
+      program_(std::move(program)),
+      version_(std::move(version)) {}
+
+std::unique_ptr<AutostartLoginItems> AutostartLoginItems::forCurrentUser(fs::path program) {
+  return std::make_unique<AutostartLoginItems>(configHome().value_or(fs::path{}), build::identifier,
+                                               std::move(program), build::version);
+}
 
 std::expected<std::string, std::string> AutostartLoginItems::entryText() const {
   if (!program_.is_absolute()) {
@@ -38,40 +55,66 @@ std::expected<std::string, std::string> AutostartLoginItems::entryText() const {
          "Exec=" +
          *exec +
          "\n"
+         "Icon=" +
+         identifier_ +
+         "\n"
          "Terminal=false\n"
-         "X-GNOME-Autostart-enabled=true\n";
+         "X-GNOME-Autostart-enabled=true\n" +
+         kVersionKey + "=" + version_ + "\n";
 }
 
-LoginItemStatus AutostartLoginItems::status() {
-  FileRead read = readRegularFile(entry_, kMaxEntrySize);
-  switch (read.outcome) {
+AutostartLoginItems::Reading AutostartLoginItems::read() const {
+  FileRead file = readRegularFile(entry_, kMaxEntrySize);
+  switch (file.outcome) {
     case FileRead::Outcome::absent:
-      return LoginItemStatus::notRegistered;
+      return {};
     case FileRead::Outcome::failed:
     case FileRead::Outcome::notRegular:
-      return LoginItemStatus::notFound;
+      return {.kind = Reading::Kind::unreadable};
     case FileRead::Outcome::tooLarge:
-      return LoginItemStatus::notRegistered;
+      return {.kind = Reading::Kind::off};
     case FileRead::Outcome::read:
       break;
   }
-  auto keys = readDesktopEntryGroup(read.contents);
-  if (!keys) return LoginItemStatus::notRegistered;
+  auto keys = readDesktopEntryGroup(file.contents);
+  if (!keys) return {.kind = Reading::Kind::off};
   auto valueOf = [&](const char* key) -> std::string {
     auto it = keys->find(key);
     return it == keys->end() ? std::string() : it->second;
   };
   if (valueOf("Type") != "Application" || valueOf("Hidden") == "true" ||
       valueOf("X-GNOME-Autostart-enabled") == "false") {
-    return LoginItemStatus::notRegistered;
+    return {.kind = Reading::Kind::off};
   }
-  // An entry left behind by a copy of the program at another path would not
-  // start this one.
   auto arguments = splitExecLine(valueOf("Exec"));
-  if (!arguments || arguments->empty() || arguments->front() != program_.native()) {
-    return LoginItemStatus::notRegistered;
+  return {.kind = Reading::Kind::on,
+          .runsThisProgram =
+              arguments && !arguments->empty() && arguments->front() == program_.native(),
+          .thisVersion = valueOf(kVersionKey) == version_};
+}
+
+LoginItemStatus AutostartLoginItems::status() {
+  switch (const Reading entry = read(); entry.kind) {
+    case Reading::Kind::unreadable:
+      return LoginItemStatus::notFound;
+    case Reading::Kind::on:
+      // An entry left behind by a copy of the program at another path would
+      // not start this one.
+      return entry.runsThisProgram ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
+    case Reading::Kind::absent:
+    case Reading::Kind::off:
+      break;
   }
-  return LoginItemStatus::enabled;
+  return LoginItemStatus::notRegistered;
+}
+
+std::expected<bool, std::string> AutostartLoginItems::refreshOutdatedEntry() {
+  const Reading entry = read();
+  if (entry.kind != Reading::Kind::on || (entry.runsThisProgram && entry.thisVersion)) {
+    return false;
+  }
+  if (auto written = registerItem(); !written) return std::unexpected(written.error());
+  return true;
 }
 
 std::expected<void, std::string> AutostartLoginItems::registerItem() {

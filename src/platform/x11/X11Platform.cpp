@@ -1,7 +1,5 @@
 #include "platform/x11/X11Platform.h"
 
-#include "BuildSettings.h"
-#include "platform/linux/FileSystem.h"
 #include "platform/x11/ScreenSpace.h"
 
 namespace nimbra::x11 {
@@ -25,9 +23,7 @@ std::expected<std::unique_ptr<X11Platform>, std::string> X11Platform::open(
   p->panels->onCapabilitiesChanged(
       [workspace] { workspace->announce(WorkspaceEvent::capabilitiesChanged); });
   p->settings = linux_backend::JsonSettingsDomains::forCurrentUser(loop);
-  p->loginItems = std::make_unique<linux_backend::AutostartLoginItems>(
-      linux_backend::configHome().value_or(std::filesystem::path{}), build::identifier,
-      options.program);
+  p->loginItems = linux_backend::AutostartLoginItems::forCurrentUser(options.program);
   return p;
 }
 

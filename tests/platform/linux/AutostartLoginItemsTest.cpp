@@ -67,8 +67,9 @@ TEST(ExecLine, ReadsBackTheArgumentsOfAnyEntry) {
 class AutostartLoginItemsTest : public testing::Test {
  protected:
   fs::path entry() const { return folder_ / "config/autostart/com.brisval.nimbra.desktop"; }
-  AutostartLoginItems items(const fs::path& program = kProgram) const {
-    return AutostartLoginItems(folder_ / "config", kIdentifier, program);
+  AutostartLoginItems items(const fs::path& program = kProgram,
+                            const std::string& version = "0.5.10") const {
+    return AutostartLoginItems(folder_ / "config", kIdentifier, program, version);
   }
   TempFolder folder_;
 };
@@ -88,6 +89,8 @@ TEST_F(AutostartLoginItemsTest, RegisterWritesAnEntryThatStartsThisProgram) {
   EXPECT_EQ((*keys)["Type"], "Application");
   EXPECT_EQ((*keys)["Name"], "BRISVAL NIMBRA");
   EXPECT_EQ((*keys)["X-GNOME-Autostart-enabled"], "true");
+  EXPECT_EQ((*keys)["Icon"], kIdentifier);
+  EXPECT_EQ((*keys)["X-Brisval-Nimbra-Version"], "0.5.10");
   EXPECT_EQ(splitExecLine((*keys)["Exec"]), std::vector<std::string>{kProgram.string()});
 
   // Registering again replaces the entry; unregistering removes it.
@@ -142,6 +145,58 @@ TEST_F(AutostartLoginItemsTest, StatusReadsWhatIsInTheEntry) {
     writeFile(entry(), c.contents);
     EXPECT_EQ(items().status(), c.expected);
   }
+}
+
+TEST_F(AutostartLoginItemsTest, AnOutdatedSwitchedOnEntryIsRewrittenInPlace) {
+  const std::string older = "[Desktop Entry]\nType=Application\nExec=/usr/local/bin/nimbra\n";
+  const std::string current = *items().entryText();
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool rewritten;
+  };
+  const std::vector<Case> cases = {
+      {"another path, written before versions were recorded", older, true},
+      {"another path, an older version",
+       "[Desktop Entry]\nType=Application\nExec=/usr/local/bin/nimbra\n"
+       "X-Brisval-Nimbra-Version=0.5.9\n",
+       true},
+      {"this path, an older version", *items(kProgram, "0.5.9").entryText(), true},
+      {"another path, this version", *items("/opt/moved/nimbra").entryText(), true},
+      {"this path, no version",
+       "[Desktop Entry]\nType=Application\nExec=\"" + kProgram.string() + "\"\n", true},
+      {"a malformed Exec", "[Desktop Entry]\nType=Application\nExec=\"/opt/unterminated\n", true},
+      {"already current", current, false},
+      {"hidden by the user", older + "Hidden=true\n", false},
+      {"switched off in the session settings", older + "X-GNOME-Autostart-enabled=false\n", false},
+      {"not an application", "[Desktop Entry]\nType=Link\nURL=/usr/local/bin/nimbra\n", false},
+      {"no entry group", "Exec=/usr/local/bin/nimbra\n", false},
+  };
+  fs::create_directories(entry().parent_path());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(entry(), c.contents);
+    auto refreshed = items().refreshOutdatedEntry();
+    ASSERT_TRUE(refreshed.has_value()) << refreshed.error();
+    EXPECT_EQ(*refreshed, c.rewritten);
+    EXPECT_EQ(readFile(entry()), c.rewritten ? current : c.contents);
+    EXPECT_EQ(items().status(), c.rewritten || c.contents == current
+                                    ? LoginItemStatus::enabled
+                                    : LoginItemStatus::notRegistered);
+  }
+}
+
+TEST_F(AutostartLoginItemsTest, RefreshingLeavesAMissingOrUnreadableEntryAlone) {
+  auto absent = items().refreshOutdatedEntry();
+  ASSERT_TRUE(absent.has_value());
+  EXPECT_FALSE(*absent);
+  EXPECT_FALSE(fs::exists(entry()));
+
+  fs::create_directories(entry());  // a folder in the entry's place
+  auto unreadable = items().refreshOutdatedEntry();
+  ASSERT_TRUE(unreadable.has_value());
+  EXPECT_FALSE(*unreadable);
+  EXPECT_TRUE(fs::is_directory(entry()));
 }
 
 TEST_F(AutostartLoginItemsTest, AnEntryThatCannotBeReadIsNotFound) {
