@@ -1,5 +1,7 @@
 #include "updates/Base64.h"
 
+#include <algorithm>
+
 namespace nimbra {
 
 namespace {
@@ -13,7 +15,24 @@ int sextet(char c) {
   return -1;
 }
 
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 }  // namespace
+
+std::string encodeBase64(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    unsigned value = static_cast<unsigned>(bytes[i]) << 16;
+    if (n > 1) value |= static_cast<unsigned>(bytes[i + 1]) << 8;
+    if (n > 2) value |= bytes[i + 2];
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= n ? kAlphabet[(value >> (18 - 6 * k)) & 0x3Fu] : '=';
+    }
+  }
+  return out;
+}
 
 std::optional<std::vector<std::uint8_t>> decodeBase64Strict(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;

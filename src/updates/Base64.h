@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,5 +13,8 @@ namespace nimbra {
 // bits a pad leaves over are zero, and nothing else (no whitespace, no line
 // breaks, no URL-safe alphabet) is accepted. None when the text is not that.
 std::optional<std::vector<std::uint8_t>> decodeBase64Strict(std::string_view text);
+
+// Standard Base64 with padding, the one text decodeBase64Strict accepts.
+std::string encodeBase64(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace nimbra

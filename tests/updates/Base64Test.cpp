@@ -10,7 +10,7 @@ namespace {
 
 std::string asText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-TEST(Base64Test, DecodesTheStandardVectors) {
+TEST(Base64Test, DecodesAndEncodesTheStandardVectors) {
   // RFC 4648, section 10.
   const std::pair<const char*, const char*> vectors[] = {
       {"", ""},
@@ -25,6 +25,7 @@ TEST(Base64Test, DecodesTheStandardVectors) {
     auto bytes = decodeBase64Strict(encoded);
     ASSERT_TRUE(bytes.has_value()) << encoded;
     EXPECT_EQ(asText(*bytes), decoded) << encoded;
+    EXPECT_EQ(encodeBase64(*bytes), encoded) << "encoding gives the same text back";
   }
   auto all = decodeBase64Strict("+/+/");
   ASSERT_TRUE(all.has_value());
