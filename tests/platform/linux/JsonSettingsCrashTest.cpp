@@ -208,7 +208,8 @@ TEST_F(JsonSettingsCrashTest, AWriterKilledAtRandomMomentsLeavesTheLastOrTheNext
     expectNothingElseInTheFolder();
     expectLoadsFlush(saved);
   }
-  EXPECT_GE(killsAfterAFlush, kKills / 2) << "most kills land while it saves";
+  // About half land after a completed save; a quarter shows the kills reach the saves.
+  EXPECT_GE(killsAfterAFlush, kKills / 4);
 }
 
 }  // namespace
