@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "controller/NimbraController.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -48,16 +49,19 @@ void NimbraController::updateRunningApps() {
     if (app.pid == platform_.workspace.ownProcessID()) continue;
     AppChoice choice{*app.bundleID, app.localizedName.value_or(*app.bundleID), app.iconName};
     // Several instances of one application are listed once.
-    if (std::find(apps.begin(), apps.end(), choice) == apps.end()) apps.push_back(std::move(choice));
+    if (std::find(apps.begin(), apps.end(), choice) == apps.end())
+      apps.push_back(std::move(choice));
   }
   const NameOrder order;
-  std::stable_sort(apps.begin(), apps.end(),
-                   [&](const AppChoice& a, const AppChoice& b) { return order.less(a.name, b.name); });
+  std::stable_sort(apps.begin(), apps.end(), [&](const AppChoice& a, const AppChoice& b) {
+    return order.less(a.name, b.name);
+  });
   publish(runningApps_, std::move(apps), ControllerProperty::runningApps);
 }
 
 namespace {
-std::set<std::string> withMembership(std::set<std::string> apps, const std::string& bundleID, bool member) {
+std::set<std::string> withMembership(std::set<std::string> apps, const std::string& bundleID,
+                                     bool member) {
   if (member) {
     apps.insert(bundleID);
   } else {
@@ -86,11 +90,12 @@ void NimbraController::ignoreCurrentApp() {
 
 std::string NimbraController::currentAppName() const {
   if (lastExternalApp_ && lastExternalApp_->localizedName) return *lastExternalApp_->localizedName;
-  return "Current app";
+  return textKey("Current app");
 }
 
 bool NimbraController::currentAppIsIgnored() const {
-  return lastExternalApp_ && lastExternalApp_->bundleID && ignoredApps_.contains(*lastExternalApp_->bundleID);
+  return lastExternalApp_ && lastExternalApp_->bundleID &&
+         ignoredApps_.contains(*lastExternalApp_->bundleID);
 }
 
 }  // namespace nimbra

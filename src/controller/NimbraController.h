@@ -20,6 +20,7 @@
 #include "model/NimbraBackdropStatus.h"
 #include "model/NimbraPreset.h"
 #include "model/Signal.h"
+#include "model/TextKey.h"
 #include "model/WindowTrackingMode.h"
 #include "overlay/CompatibilityOverlayCoordinator.h"
 #include "overlay/GlassNotice.h"
@@ -64,14 +65,16 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
   static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
   static constexpr std::size_t kMaxFocusWindows = 30;
-  static constexpr const char* kInitialFeedback = "Changes are saved automatically.";
-  static constexpr const char* kLockedFeedback = "Settings saved \u2014 focus stays locked on %@.";
-  static constexpr const char* kUnlockedFeedback = "Settings saved. Select another app window to preview.";
+  static constexpr const char* kInitialFeedback = textKey("Changes are saved automatically.");
+  static constexpr const char* kLockedFeedback =
+      textKey("Settings saved \u2014 focus stays locked on %@.");
+  static constexpr const char* kUnlockedFeedback =
+      textKey("Settings saved. Select another app window to preview.");
 
   // Builds a controller over `platform` with its settings loaded. Nothing is
   // started and nothing refreshes until start().
-  static std::shared_ptr<NimbraController> create(const Platform& platform,
-                                                  ControllerOptions options = ControllerOptions::defaults());
+  static std::shared_ptr<NimbraController> create(
+      const Platform& platform, ControllerOptions options = ControllerOptions::defaults());
   // The process's controller, once the program installed it.
   static std::shared_ptr<NimbraController> shared();
   static void setShared(std::shared_ptr<NimbraController> controller);
@@ -165,7 +168,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   const std::optional<std::string>& glassNotice() const { return glassNotice_; }
   bool hotkeyAvailable() const { return hotkeyAvailable_; }
   const std::optional<NimbraWindowChoice>& pinnedWindow() const { return pinnedWindow_; }
-  const std::vector<NimbraWindowChoice>& availableFocusWindows() const { return availableFocusWindows_; }
+  const std::vector<NimbraWindowChoice>& availableFocusWindows() const {
+    return availableFocusWindows_;
+  }
   bool hasAccessibility() const { return hasAccessibility_; }
   const std::vector<AppChoice>& runningApps() const { return runningApps_; }
   std::int64_t sessionRemaining() const { return sessionRemaining_; }
@@ -229,12 +234,14 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   bool isOwnApplication(const std::optional<RunningApp>& app) const;
   static bool isSafari(const RunningApp& app);
   void lockFrontWindow(const RunningApp& front, const WindowList& windows);
-  void keepLockedWindowInFront(const NimbraWindowChoice& locked, const std::optional<RunningApp>& front,
-                               bool ownFront, bool onScreen, const WindowList& windows);
+  void keepLockedWindowInFront(const NimbraWindowChoice& locked,
+                               const std::optional<RunningApp>& front, bool ownFront, bool onScreen,
+                               const WindowList& windows);
   void markUnavailable();
   void refreshCompatibility(ProcessID pid);
   std::vector<ProcessID> companionProcesses(ProcessID lockedPid);
-  void finishCompatibility(std::uint64_t generation, ProcessID pid, const NimbraGeometrySample& sample);
+  void finishCompatibility(std::uint64_t generation, ProcessID pid,
+                           const NimbraGeometrySample& sample);
   std::optional<RunningApp> liveApplication(ProcessID pid);
 
   // Focus session

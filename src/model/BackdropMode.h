@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/EnumTraits.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -13,9 +14,9 @@ template <>
 struct EnumTraits<BackdropMode> {
   static constexpr bool isSetting = true;
   static constexpr std::array cases{
-      EnumCase<BackdropMode>{BackdropMode::color, "Color"},
-      EnumCase<BackdropMode>{BackdropMode::frost, "Frosted"},
-      EnumCase<BackdropMode>{BackdropMode::hybrid, "Hybrid"},
+      EnumCase<BackdropMode>{BackdropMode::color, textKey("Color")},
+      EnumCase<BackdropMode>{BackdropMode::frost, textKey("Frosted")},
+      EnumCase<BackdropMode>{BackdropMode::hybrid, textKey("Hybrid")},
   };
 };
 static_assert(hasWellFormedCases<BackdropMode>());

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "model/EnumTraits.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -13,9 +14,9 @@ template <>
 struct EnumTraits<FrostTone> {
   static constexpr bool isSetting = true;
   static constexpr std::array cases{
-      EnumCase<FrostTone>{FrostTone::automatic, "Automatic"},
-      EnumCase<FrostTone>{FrostTone::light, "Light"},
-      EnumCase<FrostTone>{FrostTone::dark, "Dark"},
+      EnumCase<FrostTone>{FrostTone::automatic, textKey("Automatic")},
+      EnumCase<FrostTone>{FrostTone::light, textKey("Light")},
+      EnumCase<FrostTone>{FrostTone::dark, textKey("Dark")},
   };
 };
 static_assert(hasWellFormedCases<FrostTone>());

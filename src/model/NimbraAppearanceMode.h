@@ -4,8 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "model/EnumTraits.h"
 #include "model/AppearanceName.h"
+#include "model/EnumTraits.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -16,9 +17,9 @@ template <>
 struct EnumTraits<NimbraAppearanceMode> {
   static constexpr bool isSetting = true;
   static constexpr std::array cases{
-      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::automatic, "Automatic"},
-      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::light, "Light"},
-      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::dark, "Dark"},
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::automatic, textKey("Automatic")},
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::light, textKey("Light")},
+      EnumCase<NimbraAppearanceMode>{NimbraAppearanceMode::dark, textKey("Dark")},
   };
 };
 static_assert(hasWellFormedCases<NimbraAppearanceMode>());
@@ -28,7 +29,7 @@ inline constexpr auto kAllAppearanceModes = allCases<NimbraAppearanceMode>();
 // The colour scheme a view tree is drawn in.
 enum class ColorScheme { light, dark };
 
-// "Automatic", "Light", "Dark": stored form and English key of the name.
+// textKey("Automatic"), textKey("Light"), textKey("Dark"): stored form and English key of the name.
 std::string_view appearanceModeIdentifier(NimbraAppearanceMode mode);
 
 // Exact and case-sensitive: "dark" is no mode.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/EnumTraits.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -42,21 +43,22 @@ static_assert(hasWellFormedCases<NimbraBackdropStatus>());
 constexpr std::string_view message(NimbraBackdropStatus status) {
   switch (status) {
     case NimbraBackdropStatus::paused:
-      return "Paused \u2014 settings saved";
+      return textKey("Paused \u2014 settings saved");
     case NimbraBackdropStatus::noWindow:
-      return "Select an ordinary app window to focus";
+      return textKey("Select an ordinary app window to focus");
     case NimbraBackdropStatus::applying:
-      return "Applying background effect\u2026";
+      return textKey("Applying background effect\u2026");
     case NimbraBackdropStatus::active:
-      return "Background effect active";
+      return textKey("Background effect active");
     case NimbraBackdropStatus::unverified:
-      return "Cannot verify window order \u2014 use Compatibility mode";
+      return textKey("Cannot verify window order \u2014 use Compatibility mode");
     case NimbraBackdropStatus::orderingUnavailable:
-      return "The window manager blocked background positioning \u2014 try Compatibility mode";
+      return textKey(
+          "The window manager blocked background positioning \u2014 try Compatibility mode");
     case NimbraBackdropStatus::compatibility:
-      return "Compatibility mode: live window cutout";
+      return textKey("Compatibility mode: live window cutout");
     case NimbraBackdropStatus::needsAccessibility:
-      return "Compatibility mode needs Accessibility access";
+      return textKey("Compatibility mode needs Accessibility access");
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/RgbColor.h"
+#include "model/TextKey.h"
 
 // The backdrop's tint colour. Tints are stored, persisted and compared as hex
 // text in one canonical form: "#" and six upper-case hex digits. Everything
@@ -23,14 +24,18 @@ struct TintPreset {
 
 // The swatch grid, in order.
 inline constexpr std::array<TintPreset, 24> presets{{
-    {"Sand", "#B99F84"},       {"Champagne", "#D8C2A3"},  {"Ivory", "#F1E6D6"},
-    {"Linen", "#E5D8CB"},      {"Taupe", "#CBB6A0"},      {"Cocoa", "#927968"},
-    {"Clay", "#AD8D78"},       {"Pebble", "#B4B1A5"},     {"Moss", "#465D59"},
-    {"Sage", "#8DAA9A"},       {"Sage Mist", "#C7D6CE"},  {"Forest", "#597463"},
-    {"Ocean Mist", "#B9C8D2"}, {"Slate Blue", "#8EA9BC"}, {"Storm", "#7B8CAA"},
-    {"Deep Blue", "#546B83"},  {"Blush", "#D9C9BA"},      {"Dusty Rose", "#BE9A92"},
-    {"Terracotta", "#B97A6A"}, {"Pale Gold", "#DAC79A"},  {"Antique Gold", "#AA956A"},
-    {"Ash", "#8E8981"},        {"Graphite", "#595C61"},   {"Onyx", "#212020"},
+    {textKey("Sand"), "#B99F84"},         {textKey("Champagne"), "#D8C2A3"},
+    {textKey("Ivory"), "#F1E6D6"},        {textKey("Linen"), "#E5D8CB"},
+    {textKey("Taupe"), "#CBB6A0"},        {textKey("Cocoa"), "#927968"},
+    {textKey("Clay"), "#AD8D78"},         {textKey("Pebble"), "#B4B1A5"},
+    {textKey("Moss"), "#465D59"},         {textKey("Sage"), "#8DAA9A"},
+    {textKey("Sage Mist"), "#C7D6CE"},    {textKey("Forest"), "#597463"},
+    {textKey("Ocean Mist"), "#B9C8D2"},   {textKey("Slate Blue"), "#8EA9BC"},
+    {textKey("Storm"), "#7B8CAA"},        {textKey("Deep Blue"), "#546B83"},
+    {textKey("Blush"), "#D9C9BA"},        {textKey("Dusty Rose"), "#BE9A92"},
+    {textKey("Terracotta"), "#B97A6A"},   {textKey("Pale Gold"), "#DAC79A"},
+    {textKey("Antique Gold"), "#AA956A"}, {textKey("Ash"), "#8E8981"},
+    {textKey("Graphite"), "#595C61"},     {textKey("Onyx"), "#212020"},
 }};
 
 // The canonical form of a six-digit hex colour ("#" optional, white space and

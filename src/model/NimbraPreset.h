@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "model/EnumTraits.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -14,9 +15,9 @@ template <>
 struct EnumTraits<NimbraPreset> {
   static constexpr bool isSetting = true;
   static constexpr std::array cases{
-      EnumCase<NimbraPreset>{NimbraPreset::calm, "Calm"},
-      EnumCase<NimbraPreset>{NimbraPreset::deep, "Deep"},
-      EnumCase<NimbraPreset>{NimbraPreset::studio, "Studio"},
+      EnumCase<NimbraPreset>{NimbraPreset::calm, textKey("Calm")},
+      EnumCase<NimbraPreset>{NimbraPreset::deep, textKey("Deep")},
+      EnumCase<NimbraPreset>{NimbraPreset::studio, textKey("Studio")},
   };
 };
 static_assert(hasWellFormedCases<NimbraPreset>());
@@ -25,11 +26,11 @@ static_assert(hasWellFormedCases<NimbraPreset>());
 constexpr std::string_view subtitle(NimbraPreset preset) {
   switch (preset) {
     case NimbraPreset::calm:
-      return "A soft background";
+      return textKey("A soft background");
     case NimbraPreset::deep:
-      return "Maximum clarity";
+      return textKey("Maximum clarity");
     case NimbraPreset::studio:
-      return "Room for your workflow";
+      return textKey("Room for your workflow");
   }
   return {};
 }

@@ -1,16 +1,20 @@
 #include "overlay/GlassNotice.h"
 
+#include "model/TextKey.h"
+
 namespace nimbra {
 
 std::optional<std::string> glassNoticeFor(const PanelCapabilities& capabilities) {
   if (!capabilities.translucent) {
-    return "Live glass needs a compositing manager \u2014 showing a still, blurred picture of the desktop";
+    return textKey(
+        "Live glass needs a compositing manager \u2014 showing a still, blurred picture of the "
+        "desktop");
   }
   switch (capabilities.blur) {
     case BlurSupport::none:
-      return "The desktop cannot blur \u2014 glass is drawn without blur";
+      return textKey("The desktop cannot blur \u2014 glass is drawn without blur");
     case BlurSupport::unconfirmed:
-      return "Translucent, blur not confirmed";
+      return textKey("Translucent, blur not confirmed");
     case BlurSupport::confirmed:
       break;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/TextKey.h"
+
 namespace nimbra {
 
 namespace {
@@ -13,7 +15,7 @@ struct LanguageRow {
 };
 
 constexpr std::array<LanguageRow, 12> kRows{{
-    {NimbraLanguage::automatic, "auto", "Automatic (System)"},
+    {NimbraLanguage::automatic, "auto", textKey("Automatic (System)")},
     {NimbraLanguage::english, "en", "English"},
     {NimbraLanguage::chinese, "zh-Hans", "简体中文"},
     {NimbraLanguage::hindi, "hi", "हिन्दी"},

@@ -43,7 +43,8 @@ TextDirection NimbraLanguagePreferences::direction() const {
 }
 
 std::string NimbraLanguagePreferences::localized(const std::string& key) const {
-  return strings_.lookup(effectiveCode(), key);
+  std::string text = strings_.lookup(effectiveCode(), key);
+  return filter_ ? filter_(key, std::move(text)) : text;
 }
 
 std::string NimbraLanguagePreferences::formatted(const std::string& key,

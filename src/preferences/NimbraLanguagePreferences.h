@@ -2,14 +2,15 @@
 
 #include <unicode/locid.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "model/Liveness.h"
 #include "model/Signal.h"
 #include "platform/MainLoop.h"
 #include "platform/SettingsStore.h"
-#include "model/Liveness.h"
 #include "platform/SystemPreferences.h"
 #include "preferences/NimbraLanguage.h"
 #include "preferences/StringsCatalog.h"
@@ -48,6 +49,12 @@ class NimbraLanguagePreferences {
   // localized(key) with `argument` in place of its "%@" (see formatText).
   std::string formatted(const std::string& key, std::string_view argument) const;
 
+  // Sees every lookup and returns the text to show instead of `text`. The
+  // program has none; the key inventory's check records the keys with one and
+  // the screenshots' pseudo-language lengthens every text with one.
+  using LookupFilter = std::function<std::string(const std::string& key, std::string text)>;
+  void setLookupFilter(LookupFilter filter) { filter_ = std::move(filter); }
+
   Signal<> changed;
 
  private:
@@ -57,6 +64,7 @@ class NimbraLanguagePreferences {
   SystemPreferences& system_;
   MainLoop& loop_;
   mutable StringsCatalog strings_;
+  LookupFilter filter_;
   NimbraLanguage selection_ = NimbraLanguage::automatic;
   Connection localeObserver_;
   // Tasks posted to the main loop run only while the object lives.

@@ -2,6 +2,36 @@
 
 namespace nimbra {
 
+namespace {
+
+struct Directives {
+  int values = 0;          // "%@"
+  std::string_view other;  // the first other directive, if any
+};
+
+Directives directivesIn(std::string_view text) {
+  constexpr std::string_view kDirectiveStart =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789$*#.{@";
+  Directives found;
+  for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i)) {
+    const std::string_view rest = text.substr(i);
+    if (rest.starts_with("%%")) {
+      i += 2;
+    } else if (rest.starts_with("%@")) {
+      ++found.values;
+      i += 2;
+    } else if (rest.size() > 1 && kDirectiveStart.find(rest[1]) != std::string_view::npos) {
+      if (found.other.empty()) found.other = rest.substr(0, 2);
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 std::string formatText(std::string_view format, std::string_view argument) {
   std::string out;
   out.reserve(format.size() + argument.size());
@@ -32,6 +62,18 @@ std::string formatText(std::string_view format, std::string_view argument) {
     }
   }
   return out;
+}
+
+std::optional<std::string> formatFault(std::string_view key, std::string_view translation) {
+  const Directives wanted = directivesIn(key), found = directivesIn(translation);
+  if (!found.other.empty()) {
+    return "holds the directive \"" + std::string(found.other) + "\"; only %@ and %% are allowed";
+  }
+  if (found.values != wanted.values) {
+    return "holds " + std::to_string(found.values) + " \"%@\" where the key has " +
+           std::to_string(wanted.values);
+  }
+  return std::nullopt;
 }
 
 }  // namespace nimbra

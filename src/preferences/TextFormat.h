@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,11 @@ namespace nimbra {
 // - every other "%" sequence ("%n", "%s", "%d", a second "%@", a lone "%")
 //   is kept exactly as written.
 std::string formatText(std::string_view format, std::string_view argument);
+
+// Why a table's `translation` cannot stand for `key`: it holds another number
+// of "%@" than the key, or a "%" that begins any other directive ("%d",
+// "%1$@", "%s"). "%%" is a percent sign and a "%" before a space, a
+// punctuation mark or the end is plain text ("100 %"). None when it can.
+std::optional<std::string> formatFault(std::string_view key, std::string_view translation);
 
 }  // namespace nimbra

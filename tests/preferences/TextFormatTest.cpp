@@ -38,5 +38,38 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"EmptyFormat", "", "x", ""}),
     [](const auto& info) { return info.param.name; });
 
+struct TranslationCase {
+  const char* name;
+  const char* key;
+  const char* translation;
+  bool accepted;
+};
+void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
+
+class FormatFaultTest : public testing::TestWithParam<TranslationCase> {};
+
+TEST_P(FormatFaultTest, AcceptsOnlyTheKeysValuesAndPercentSigns) {
+  const auto fault = formatFault(GetParam().key, GetParam().translation);
+  EXPECT_EQ(!fault.has_value(), GetParam().accepted) << fault.value_or("accepted");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Translations, FormatFaultTest,
+    testing::Values(TranslationCase{"SameValue", "Ignore %@", "Ignorer %@", true},
+                    TranslationCase{"ValueMoved", "%@ tint", "Teinte %@", true},
+                    TranslationCase{"TwoValues", "%@ · %@", "%@ – %@", true},
+                    TranslationCase{"PercentSign", "%@%", "%@ %", true},
+                    TranslationCase{"PlainPercentInText", "At 0% the color", "À 0 % la couleur",
+                                    true},
+                    TranslationCase{"EscapedPercent", "%@ min", "%@ min (100%%)", true},
+                    TranslationCase{"ValueLost", "Ignore %@", "Ignorer", false},
+                    TranslationCase{"ValueAdded", "Refresh", "Actualiser %@", false},
+                    TranslationCase{"ValueDoubled", "Ignore %@", "%@ ignorer %@", false},
+                    TranslationCase{"PrintfString", "Ignore %@", "Ignorer %s", false},
+                    TranslationCase{"PositionalValue", "Ignore %@", "Ignorer %1$@", false},
+                    TranslationCase{"WriteDirective", "Refresh", "%n", false},
+                    TranslationCase{"WidthBeforeValue", "Ignore %@", "%10@", false}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace nimbra

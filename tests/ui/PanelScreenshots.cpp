@@ -1,7 +1,11 @@
-// Renders the panel as a person sees it, for looking at: collapsed and with
-// "More options" open, in the light and dark looks and in a right-to-left
-// language, on the simulated desktop. Writes PNGs into the folder given as
-// the first argument and prints their paths.
+// Renders the panel and the settings window as a person sees them, for
+// looking at, on the simulated desktop: the panel collapsed and with "More
+// options" open, and every settings page. Writes PNGs named
+// "<look>-panel-collapsed.png", "<look>-settings-page0.png", ... into the
+// folder given as the first argument and prints their paths. The looks:
+//   (default)      light, dark and arabic (right to left)
+//   --pseudo       pseudo: the pseudo-language, every text longer
+//   --languages    each interface language by its code, and pseudo
 
 #include <QApplication>
 #include <QDir>
@@ -11,8 +15,10 @@
 #include <QScrollBar>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "SampleDesktop.h"
+#include "ScreenshotLook.h"
 #include "SettingsScreenshots.h"
 #include "appmodel/AppModel.h"
 #include "platform/sim/SimPlatform.h"
@@ -22,12 +28,6 @@
 
 namespace nimbra::ui {
 namespace {
-
-struct Look {
-  const char* name;
-  NimbraAppearanceMode mode;
-  NimbraLanguage language;
-};
 
 // The panel over a soft desktop-like ground, as it floats on a screen.
 QImage framed(MenuContentView& view, bool light) {
@@ -42,17 +42,32 @@ QImage framed(MenuContentView& view, bool light) {
   return canvas;
 }
 
-int render(const QString& folder, const QString& resources) {
-  const Look looks[] = {{"light", NimbraAppearanceMode::light, NimbraLanguage::english},
-                        {"dark", NimbraAppearanceMode::dark, NimbraLanguage::english},
-                        {"arabic", NimbraAppearanceMode::light, NimbraLanguage::arabic}};
+std::vector<ScreenshotLook> looksFor(const QString& option) {
+  const ScreenshotLook pseudo{"pseudo", NimbraAppearanceMode::light, NimbraLanguage::english, true};
+  if (option == "--pseudo") return {pseudo};
+  if (option == "--languages") {
+    std::vector<ScreenshotLook> looks;
+    for (NimbraLanguage language : kAllLanguages) {
+      if (language == NimbraLanguage::automatic) continue;
+      looks.push_back({QString::fromStdString(std::string(languageCode(language))),
+                       NimbraAppearanceMode::light, language});
+    }
+    looks.push_back(pseudo);
+    return looks;
+  }
+  return {{"light", NimbraAppearanceMode::light, NimbraLanguage::english},
+          {"dark", NimbraAppearanceMode::dark, NimbraLanguage::english, false, true},
+          {"arabic", NimbraAppearanceMode::light, NimbraLanguage::arabic}};
+}
+
+int renderPanels(const std::vector<ScreenshotLook>& looks, const QString& folder,
+                 const QString& resources) {
   QDir().mkpath(folder);
-  for (const Look& look : looks) {
+  for (const ScreenshotLook& look : looks) {
     for (bool expanded : {false, true}) {
       sim::SimPlatform sim;
       auto model = sampleModel(sim, resources);
-      model->appearance().setMode(look.mode);
-      model->language().setSelection(look.language);
+      applyLook(*model, look);
       model->controller().setIsEnabled(true);
       settle(sim);
       ModelBinding binding(*model);
@@ -67,7 +82,7 @@ int render(const QString& folder, const QString& resources) {
         settle(sim);
       }
       const QString path = QDir(folder).filePath(
-          QString("panel-%1-%2.png").arg(look.name, expanded ? "expanded" : "collapsed"));
+          QString("%1-panel-%2.png").arg(look.name, expanded ? "expanded" : "collapsed"));
       if (!framed(view, look.mode != NimbraAppearanceMode::dark).save(path)) {
         std::cerr << "cannot write " << path.toStdString() << std::endl;
         return 1;
@@ -83,12 +98,15 @@ int render(const QString& folder, const QString& resources) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 3) {
-    std::cerr << "usage: panel_screenshots <output folder> <resources folder>" << std::endl;
+  if (argc < 3 || argc > 4) {
+    std::cerr << "usage: panel_screenshots <output folder> <resources folder> "
+                 "[--pseudo | --languages]"
+              << std::endl;
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]),
                 resources = QString::fromLocal8Bit(argv[2]);
-  if (const int failed = nimbra::ui::render(folder, resources)) return failed;
-  return nimbra::ui::renderSettingsScreenshots(folder, resources);
+  const auto looks = nimbra::ui::looksFor(argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+  if (const int failed = nimbra::ui::renderPanels(looks, folder, resources)) return failed;
+  return nimbra::ui::renderSettingsScreenshots(looks, folder, resources);
 }

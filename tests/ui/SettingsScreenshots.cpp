@@ -17,18 +17,11 @@
 namespace nimbra::ui {
 namespace {
 
-struct Look {
-  const char* name;
-  NimbraAppearanceMode mode;
-  NimbraLanguage language;
-  bool compatibility;
-};
-
-bool renderPage(const Look& look, int page, const QString& folder, const QString& resources) {
+bool renderPage(const ScreenshotLook& look, int page, const QString& folder,
+                const QString& resources) {
   sim::SimPlatform sim;
   auto model = sampleModel(sim, resources);
-  model->appearance().setMode(look.mode);
-  model->language().setSelection(look.language);
+  applyLook(*model, look);
   model->controller().setIsEnabled(true);
   model->controller().setCompatibilityMode(look.compatibility);
   model->controller().updateRunningApps();
@@ -44,7 +37,7 @@ bool renderPage(const Look& look, int page, const QString& folder, const QString
   window.resize(SettingsWindowManager::kWidth, std::max(SettingsWindowManager::kHeight, content));
   settle(sim);
   const QString path =
-      QDir(folder).filePath(QString("settings-%1-page%2.png").arg(look.name).arg(page));
+      QDir(folder).filePath(QString("%1-settings-page%2.png").arg(look.name).arg(page));
   if (!window.grab().save(path)) {
     std::cerr << "cannot write " << path.toStdString() << std::endl;
     return false;
@@ -55,12 +48,10 @@ bool renderPage(const Look& look, int page, const QString& folder, const QString
 
 }  // namespace
 
-int renderSettingsScreenshots(const QString& folder, const QString& resources) {
-  const Look looks[] = {{"light", NimbraAppearanceMode::light, NimbraLanguage::english, false},
-                        {"dark", NimbraAppearanceMode::dark, NimbraLanguage::english, true},
-                        {"arabic", NimbraAppearanceMode::light, NimbraLanguage::arabic, false}};
+int renderSettingsScreenshots(const std::vector<ScreenshotLook>& looks, const QString& folder,
+                              const QString& resources) {
   QDir().mkpath(folder);
-  for (const Look& look : looks) {
+  for (const ScreenshotLook& look : looks) {
     for (int page = 0; page < 4; ++page) {
       if (!renderPage(look, page, folder, resources)) return 1;
     }

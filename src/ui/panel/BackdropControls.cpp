@@ -9,6 +9,7 @@
 #include "model/FrostTone.h"
 #include "model/GlassDepth.h"
 #include "model/NimbraColor.h"
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/ColorWell.h"
@@ -56,23 +57,25 @@ const BackdropControls::Metrics& BackdropControls::metrics(Form form) {
 }
 
 std::string_view BackdropControls::tintTitleKey(BackdropMode mode) {
-  return mode == BackdropMode::color ? "Sand color" : "Tint color";
+  return mode == BackdropMode::color ? textKey("Sand color") : textKey("Tint color");
 }
 
 std::string_view BackdropControls::tintStrengthKey(BackdropMode mode) {
-  return mode == BackdropMode::color ? "Sand color strength" : "Color strength";
+  return mode == BackdropMode::color ? textKey("Sand color strength") : textKey("Color strength");
 }
 
 std::string_view BackdropControls::explanationKey(BackdropMode mode) {
   switch (mode) {
     case BackdropMode::frost:
-      return "At 0% the desktop is fully visible; at 100% the opaque fog hides everything behind "
-             "your active window. Between those values the desktop's blur and fog are blended.";
+      return textKey(
+          "At 0% the desktop is fully visible; at 100% the opaque fog hides everything behind "
+          "your active window. Between those values the desktop's blur and fog are blended.");
     case BackdropMode::color:
-      return "At 0% the color disappears; at 100% it completely hides the background.";
+      return textKey("At 0% the color disappears; at 100% it completely hides the background.");
     case BackdropMode::hybrid:
-      return "Glass and tint have independent strengths: both at 0% leave the desktop clear, and "
-             "either at 100% fully hides the background.";
+      return textKey(
+          "Glass and tint have independent strengths: both at 0% leave the desktop clear, and "
+          "either at 100% fully hides the background.");
   }
   return {};
 }

@@ -114,10 +114,10 @@ void FooterToolbar::refresh() {
   keyboard_->setIcon(symbolIcon("keyboard", tint, kIconSize));
   // Shown as written: the key names are the same in every language.
   keyboard_->setToolTip("Control · Alt · Super · F");
-  keyboard_->setAccessibleName("Keyboard shortcuts");
+  keyboard_->setAccessibleName(text(binding_, "Keyboard shortcuts"));
   quit_->setIcon(symbolIcon("power", tint, kIconSize));
-  quit_->setToolTip("Quit NIMBRA");
-  quit_->setAccessibleName("Quit NIMBRA");
+  quit_->setToolTip(text(binding_, "Quit NIMBRA"));
+  quit_->setAccessibleName(text(binding_, "Quit NIMBRA"));
   tintText(language_, tint);
   tintText(appearance_, tint);
   refreshLanguageMenu();

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <string>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -24,7 +25,7 @@ constexpr double kRadius = 17;
 constexpr int kTurnMs = 180;
 constexpr int kToggleHeight = 42;
 // The program's global shortcut as a Linux keyboard names it.
-constexpr const char* kShortcutHint = "Ctrl Alt Super F  ·  Toggle focus";
+constexpr const char* kShortcutHint = textKey("Ctrl Alt Super F  ·  Toggle focus");
 
 // A divider with room above and below.
 QWidget* spacedDivider(Divider* divider, int space, QWidget* parent) {

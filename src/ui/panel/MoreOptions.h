@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "model/TextKey.h"
 #include "ui/theme/LiquidSurface.h"
 
 class QLabel;
@@ -17,7 +18,7 @@ class UpdateCheckButton;
 
 // The ignore button's name of the front application; the controller's
 // stand-in name when there is none, for which the button is disabled.
-inline constexpr const char* kNoCurrentApp = "Current app";
+inline constexpr const char* kNoCurrentApp = textKey("Current app");
 
 // The row that opens and closes "More options": a chevron that turns a
 // quarter clockwise when open, the section's symbol, title and contents.

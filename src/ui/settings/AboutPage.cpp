@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -20,8 +21,8 @@ namespace nimbra::ui {
 AboutPage::AboutPage(ModelBinding& binding, QWidget* parent)
     : QWidget(parent),
       binding_(binding),
-      heading_(new PageHeading("ABOUT", "Designed to disappear.",
-                               "Thoughtful software, beautifully quiet.", this)) {
+      heading_(new PageHeading(textKey("NIMBRA  /  ABOUT"), textKey("Designed to disappear."),
+                               textKey("Thoughtful software, beautifully quiet."), this)) {
   setObjectName(QStringLiteral("aboutPage"));
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);

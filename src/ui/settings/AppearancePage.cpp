@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/BackdropControls.h"
@@ -33,8 +34,9 @@ QVBoxLayout* cardStack(int spacing) {
 AppearancePage::AppearancePage(ModelBinding& binding, QWidget* parent)
     : QWidget(parent),
       binding_(binding),
-      heading_(new PageHeading("APPEARANCE", "Make space for clarity.",
-                               "Follow the system or choose your own Light / Dark look.", this)) {
+      heading_(new PageHeading(textKey("NIMBRA  /  APPEARANCE"), textKey("Make space for clarity."),
+                               textKey("Follow the system or choose your own Light / Dark look."),
+                               this)) {
   setObjectName(QStringLiteral("appearancePage"));
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);

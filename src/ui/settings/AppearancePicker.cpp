@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -99,7 +100,7 @@ AppearancePicker::AppearancePicker(ModelBinding& binding, QWidget* parent)
 QString AppearancePicker::caption(ModelBinding& binding, NimbraAppearanceMode mode,
                                   bool desktopDark) {
   if (mode == NimbraAppearanceMode::automatic) {
-    const std::string now = desktopDark ? "Dark" : "Light";
+    const std::string now = desktopDark ? textKey("Dark") : textKey("Light");
     return formatted(binding, "Follows the system settings automatically \u00b7 Currently %@",
                      text(binding, now).toStdString());
   }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -108,8 +109,9 @@ void ApplicationRow::refresh(const ViewStyle& style) {
 ApplicationsPage::ApplicationsPage(ModelBinding& binding, QWidget* parent)
     : QWidget(parent),
       binding_(binding),
-      heading_(new PageHeading("APPLICATIONS", "A thoughtful workflow.",
-                               "Exclude apps from the background effect.", this)) {
+      heading_(new PageHeading(textKey("NIMBRA  /  APPLICATIONS"),
+                               textKey("A thoughtful workflow."),
+                               textKey("Exclude apps from the background effect."), this)) {
   setObjectName(QStringLiteral("applicationsPage"));
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);

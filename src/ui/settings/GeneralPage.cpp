@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -19,8 +20,8 @@ namespace nimbra::ui {
 namespace {
 
 // The global shortcut as a Linux keyboard names its keys.
-constexpr const char* kShortcut = "Ctrl  Alt  Super  F";
-constexpr const char* kShortcutUnavailable = "Shortcut unavailable";
+constexpr const char* kShortcut = textKey("Ctrl  Alt  Super  F");
+constexpr const char* kShortcutUnavailable = textKey("Shortcut unavailable");
 
 QHBoxLayout* plainRow(int spacing) {
   auto* row = new QHBoxLayout;
@@ -38,8 +39,8 @@ const char* GeneralPage::shortcutKey(bool hotkeyAvailable) {
 GeneralPage::GeneralPage(ModelBinding& binding, QWidget* parent)
     : QWidget(parent),
       binding_(binding),
-      heading_(new PageHeading("GENERAL", "A quieter workspace.",
-                               "Fine-tune how NIMBRA creates room for focus.", this)) {
+      heading_(new PageHeading(textKey("NIMBRA  /  GENERAL"), textKey("A quieter workspace."),
+                               textKey("Fine-tune how NIMBRA creates room for focus."), this)) {
   setObjectName(QStringLiteral("generalPage"));
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -80,15 +81,15 @@ QWidget* GeneralPage::buildPreferencesCard() {
   preferencesCard_ = new GlassCard(this);
   auto* stack = new QVBoxLayout;
   stack->setSpacing(14);
-  overlay_ =
-      new PreferenceRow("focusOverlay", "circle.dotted.circle", "Focus overlay",
-                        "Keep the active window clear and soften the rest.", preferencesCard_);
+  overlay_ = new PreferenceRow("focusOverlay", "circle.dotted.circle", textKey("Focus overlay"),
+                               textKey("Keep the active window clear and soften the rest."),
+                               preferencesCard_);
   connect(overlay_->toggle(), &QAbstractButton::toggled, this, [this](bool on) {
     if (on != binding_.controller().isEnabled()) binding_.setIsEnabled(on);
   });
   rule_ = new Divider(preferencesCard_);
-  login_ = new PreferenceRow("launchAtLogin", "power", "Launch at login",
-                             "Have NIMBRA ready when you log in.", preferencesCard_);
+  login_ = new PreferenceRow("launchAtLogin", "power", textKey("Launch at login"),
+                             textKey("Have NIMBRA ready when you log in."), preferencesCard_);
   // The switch asks; it then shows whatever the login item really is.
   connect(login_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
     binding_.setLaunchAtLogin(on);

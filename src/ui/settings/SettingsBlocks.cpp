@@ -60,10 +60,10 @@ QWidget* brandMark(ModelBinding& binding, int size, QWidget* parent) {
   return new NimbraMark(binding, size, parent);
 }
 
-PageHeading::PageHeading(std::string index, std::string title, std::string subtitle,
+PageHeading::PageHeading(std::string eyebrow, std::string title, std::string subtitle,
                          QWidget* parent)
     : QWidget(parent),
-      index_(std::move(index)),
+      eyebrowKey_(std::move(eyebrow)),
       title_(std::move(title)),
       subtitle_(std::move(subtitle)),
       eyebrow_(pageLabel("pageEyebrow", this, false)),
@@ -80,7 +80,7 @@ PageHeading::PageHeading(std::string index, std::string title, std::string subti
 
 void PageHeading::refresh(ModelBinding& binding, const ViewStyle& style) {
   // The whole "NIMBRA  /  GENERAL" is one key, so a language may reorder it.
-  setEyebrow(eyebrow_, text(binding, "NIMBRA  /  " + index_), style);
+  setEyebrow(eyebrow_, text(binding, eyebrowKey_), style);
   titleLabel_->setText(text(binding, title_));
   setLabelLook(titleLabel_, withTracking(uiFont(27, QFont::DemiBold, FontDesign::rounded), -0.45),
                style.ink());

@@ -39,11 +39,11 @@ class PageHeading final : public QWidget {
   Q_OBJECT
 
  public:
-  PageHeading(std::string index, std::string title, std::string subtitle, QWidget* parent);
+  PageHeading(std::string eyebrow, std::string title, std::string subtitle, QWidget* parent);
   void refresh(ModelBinding& binding, const ViewStyle& style);
 
  private:
-  std::string index_, title_, subtitle_;
+  std::string eyebrowKey_, title_, subtitle_;
   QLabel* eyebrow_;
   QLabel* titleLabel_;
   QLabel* subtitleLabel_;

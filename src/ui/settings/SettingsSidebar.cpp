@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -36,10 +37,10 @@ QRectF leading(const QWidget& w, double x, double width, double height) {
 }  // namespace
 
 const std::array<SettingsSidebar::Entry, 4>& SettingsSidebar::entries() {
-  static const std::array<Entry, 4> list{{{"General", "slider.horizontal.3"},
-                                          {"Appearance", "circle.lefthalf.filled"},
-                                          {"Applications", "square.stack.3d.up"},
-                                          {"About", "info.circle"}}};
+  static const std::array<Entry, 4> list{{{textKey("General"), "slider.horizontal.3"},
+                                          {textKey("Appearance"), "circle.lefthalf.filled"},
+                                          {textKey("Applications"), "square.stack.3d.up"},
+                                          {textKey("About"), "info.circle"}}};
   return list;
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "model/TextKey.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -14,8 +15,9 @@ namespace nimbra::ui {
 
 const char* UpdateSettingsCard::noteKey(bool configurationIsValid) {
   return configurationIsValid
-             ? "Once you allow it, NIMBRA checks for updates automatically in the background."
-             : "Update feed not configured.";
+             ? textKey(
+                   "Once you allow it, NIMBRA checks for updates automatically in the background.")
+             : textKey("Update feed not configured.");
 }
 
 UpdateSettingsCard::UpdateSettingsCard(ModelBinding& binding, QWidget* parent)
