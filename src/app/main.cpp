@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "BuildSettings.h"
 #include "app/ControlClient.h"
 #include "app/HeadlessDriver.h"
 #ifdef NIMBRA_HAVE_X11
@@ -11,6 +12,8 @@
 #endif
 #ifdef NIMBRA_HAVE_X11_PROGRAM
 #include "app/X11Program.h"
+#include "platform/linux/AutostartLoginItems.h"
+#include "preferences/ResourceLocator.h"
 #endif
 
 namespace {
@@ -54,6 +57,7 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
                        These print the reply and exit 0, or exit 3 when
                        no instance runs. Starting the program while it runs
                        opens the running instance's panel and exits 0.
+  --version            print the version
   --help               show this text
 )";
 
@@ -61,6 +65,25 @@ std::filesystem::path executablePath() {
   std::error_code ec;
   return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
+
+#ifdef NIMBRA_HAVE_X11_PROGRAM
+// An installed program takes over the login item that an earlier installed
+// copy or version left switched on, so that logging in starts this one; a
+// copy run from a build tree leaves the user's login item alone.
+void refreshLoginItem(const std::filesystem::path& exe) {
+  std::error_code ec;
+  if (exe.empty() ||
+      !std::filesystem::is_directory(nimbra::installedResourcesDirectory(exe.parent_path()), ec)) {
+    return;
+  }
+  auto refreshed =
+      nimbra::linux_backend::AutostartLoginItems::forCurrentUser(exe)->refreshOutdatedEntry();
+  if (!refreshed) {
+    std::cerr << "brisval-nimbra: the login item could not be updated: " << refreshed.error()
+              << "\n";
+  }
+}
+#endif
 
 int refuse(const std::string& why) {
   std::cerr << "brisval-nimbra: " << why << " (try --help)\n";
@@ -80,6 +103,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "brisval-nimbra " << nimbra::build::version << "\n";
       return 0;
     }
     if (arg == "--fast") {
@@ -124,6 +151,7 @@ int main(int argc, char** argv) {
   if (listWindows) return nimbra::app::listWindows(std::cout);
 #endif
 #ifdef NIMBRA_HAVE_X11_PROGRAM
+  refreshLoginItem(exe);
   return nimbra::app::runX11Program({demo.executableDir, exe}, std::cout);
 #else
   std::cerr << "brisval-nimbra: this build has no desktop program (it needs X11 and Qt); try "

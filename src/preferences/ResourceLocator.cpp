@@ -13,6 +13,10 @@ std::optional<std::filesystem::path> sourceTreeResourcesDirectory() {
 #endif
 }
 
+std::filesystem::path installedResourcesDirectory(const std::filesystem::path& executableDir) {
+  return executableDir / ".." / "share" / "brisval-nimbra" / "resources";
+}
+
 std::optional<std::filesystem::path> findResourcesDirectory(
     const EnvironmentReader& environment, const std::optional<std::filesystem::path>& executableDir,
     const std::optional<std::filesystem::path>& sourceTreeDir) {
@@ -24,7 +28,7 @@ std::optional<std::filesystem::path> findResourcesDirectory(
     }
   }
   if (executableDir && !executableDir->empty()) {
-    candidates.push_back(*executableDir / ".." / "share" / "brisval-nimbra" / "resources");
+    candidates.push_back(installedResourcesDirectory(*executableDir));
     candidates.push_back(*executableDir / "resources");
   }
   if (sourceTreeDir && !sourceTreeDir->empty()) candidates.push_back(*sourceTreeDir);

@@ -15,6 +15,10 @@ inline constexpr const char* kResourcesEnvironmentVariable = "NIMBRA_RESOURCES";
 // in builds that do not record it.
 std::optional<std::filesystem::path> sourceTreeResourcesDirectory();
 
+// The resources folder of a program installed as <prefix>/bin/<program>:
+// <executableDir>/../share/brisval-nimbra/resources.
+std::filesystem::path installedResourcesDirectory(const std::filesystem::path& executableDir);
+
 // The folder holding "<code>.lproj/Localizable.strings", first that exists of:
 // 1. $NIMBRA_RESOURCES, when set and not empty;
 // 2. <executableDir>/../share/brisval-nimbra/resources (an installed program);
