@@ -119,10 +119,17 @@ void JsonSettingsStore::scheduleFlush() {
 void JsonSettingsStore::flush() {
   pendingFlush_.cancel();
   if (!dirty_ || !writable_) return;
-  dirty_ = false;
   ++fileWrites_;
   auto written = writeFileAtomically(*file_, serializeSettings(values_), 0600);
-  if (written) return;
+  // Changes whose save failed stay pending, so that the next flush (the one
+  // at exit, say) saves them once the folder works again.
+  dirty_ = !written;
+  if (written) {
+    saveFailing_ = false;
+    return;
+  }
+  if (saveFailing_) return;  // said already
+  saveFailing_ = true;
   options_.report("[NIMBRA] Could not save the settings of " + domain_ + ": " +
                   written.error().text);
 }

@@ -13,8 +13,9 @@
 //   renamed to "<file>.corrupt-<UTC time>" and the domain starts empty. A file
 //   that exists but cannot be read is left alone for good: the domain works in
 //   memory and never writes over it. Each case says so in one line.
-// - A failed write is reported in one line and not retried; the next change
-//   writes again.
+// - A failed write is reported in one line and not retried by itself; its
+//   changes stay pending for the next change or flush (the one at exit), and
+//   the failures until a write succeeds again say nothing more.
 // - A file that is a symbolic link counts as one that cannot be read: the
 //   link is never followed out of the folder, nor is anything written through
 //   it or over it.
@@ -83,6 +84,7 @@ class JsonSettingsStore final : public SettingsStore,
   Json values_ = Json::object();
   bool writable_ = false;
   bool dirty_ = false;
+  bool saveFailing_ = false;  // the last save failed and said so
   int fileWrites_ = 0;
   TaskHandle pendingFlush_;
 };

@@ -324,7 +324,7 @@ TEST_F(JsonSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
   }
 }
 
-TEST_F(JsonSettingsTest, AFailedWriteIsReportedInOneLineAndTheNextChangeTriesAgain) {
+TEST_F(JsonSettingsTest, AFailedWriteIsReportedOnceAndItsChangesWaitForTheNextFlush) {
   auto session = domains();
   auto store = session->openStore(kDomain);
   // The folder turns into a file while the program runs.
@@ -337,13 +337,21 @@ TEST_F(JsonSettingsTest, AFailedWriteIsReportedInOneLineAndTheNextChangeTriesAga
   EXPECT_EQ(store->value("k"), SettingValue(true));
 
   store->flush();
-  EXPECT_THAT(reports_, SizeIs(1)) << "a failed write is not retried by itself";
+  EXPECT_THAT(reports_, SizeIs(1)) << "the same failure is said once";
+  EXPECT_EQ(loop_.pending(), 0u) << "a failed write is not retried by itself";
 
+  // The folder works again: the flush at exit saves the change that failed.
   fs::remove(config());
+  session.reset();
+  EXPECT_EQ(fileJson()["k"], true);
+  EXPECT_THAT(reports_, SizeIs(1));
+
+  // A failure after a write that worked is news again.
+  fs::remove_all(config());
+  writeFile(config(), "a file where the folder should be");
   store->set("k", false);
   store->flush();
-  EXPECT_THAT(reports_, SizeIs(1));
-  EXPECT_EQ(fileJson()["k"], false);
+  EXPECT_THAT(reports_, SizeIs(2));
 }
 
 TEST_F(JsonSettingsTest, AWriteIntoAFolderWithoutWritePermissionSaysPermissionDenied) {
