@@ -2,14 +2,18 @@
 // user feels it. Run by hand; prints figures only.
 //
 // - Resident memory of the program with its panel open (goal: at most 60 MB).
-// - Shortcut to backdrop: from pressing Control-Alt-Super-F (xdotool) until
-//   a backdrop panel is viewable, p50/p95 over ROUNDS (goal: p95 ≤ 100 ms).
-// - Tray click to panel: from the click on the icon until the program says
-//   the panel is open, p50/p95 over ROUNDS.
+// - Shortcut to backdrop: Control-Alt-Super-F pressed through XTest by a
+//   watching client until a backdrop panel maps, both on the X server's
+//   clock (the F key's press stamped as the server handles it, the MapNotify
+//   stamped on arrival), p50/p95 over ROUNDS (goal: p95 ≤ 100 ms).
+// - Tray click to panel: from the click on the icon (xdotool) until the
+//   program says the panel is open, p50/p95 over ROUNDS.
 //
-//   qt_program [--rounds N]   (default 20)
+//   qt_program [--rounds N]   (default 50)
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "ServerStamp.h"
 #include "XFixture.h"
 
 namespace {
@@ -95,6 +100,8 @@ class Tree {
     std::free(r);
     return yes;
   }
+  xcb_connection_t* connection() const { return c_; }
+  xcb_window_t root() const { return root_; }
   // A small viewable window of `pid` inside another client's window: the
   // embedded tray icon; its centre on the screen.
   std::optional<std::pair<int, int>> trayIcon(pid_t pid) {
@@ -132,10 +139,71 @@ class Tree {
   xcb_window_t root_;
 };
 
+bool isBackdrop(Tree& tree, xcb_window_t w) {
+  return tree.name(w).starts_with("BRISVAL_NIMBRA_BACKDROP_");
+}
+
+// Control-Alt-Super-F through XTest on the tree's connection, the F key's
+// press stamped; the server time until a backdrop panel maps, or none.
+class Shortcut {
+ public:
+  explicit Shortcut(Tree& tree) : tree_(tree), stamp_(tree.connection()) {
+    auto* c = tree.connection();
+    auto* symbols = xcb_key_symbols_alloc(c);
+    for (const xcb_keysym_t sym : {0xffe3u, 0xffe9u, 0xffebu, 0x66u}) {  // Control, Alt, Super, f
+      auto* codes = xcb_key_symbols_get_keycode(symbols, sym);
+      keys_.push_back(codes ? codes[0] : xcb_keycode_t{0});
+      std::free(codes);
+    }
+    xcb_key_symbols_free(symbols);
+    const std::uint32_t mask[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c, tree.root(), XCB_CW_EVENT_MASK, mask);
+    xcb_flush(c);
+  }
+
+  void press(bool stamped) {
+    auto* c = tree_.connection();
+    auto key = [&](std::uint8_t type, xcb_keycode_t code) {
+      xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (std::size_t i = 0; i + 1 < keys_.size(); ++i) key(XCB_KEY_PRESS, keys_[i]);
+    if (stamped) stamp_.request();
+    key(XCB_KEY_PRESS, keys_.back());
+    for (std::size_t i = keys_.size(); i-- > 0;) key(XCB_KEY_RELEASE, keys_[i]);
+    xcb_flush(c);
+  }
+
+  std::optional<double> toBackdrop() {
+    press(true);
+    std::optional<xcb_timestamp_t> pressed, shown;
+    const auto deadline = Clock::now() + 5s;
+    while (!shown && Clock::now() < deadline) {
+      auto* event = nimbra::bench::nextEvent(tree_.connection(), 100ms);
+      if (!event) continue;
+      if (auto time = stamp_.answer(*event)) pressed = time;
+      if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+        const auto window = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        const auto arrived = stamp_.now();
+        if (isBackdrop(tree_, window)) shown = arrived;
+      }
+      std::free(event);
+    }
+    // Events read by the stamps in between are of no interest here.
+    while (auto* rest = xcb_poll_for_event(tree_.connection())) std::free(rest);
+    if (!pressed || !shown) return std::nullopt;
+    return static_cast<double>(static_cast<std::int32_t>(*shown - *pressed));
+  }
+
+ private:
+  Tree& tree_;
+  nimbra::bench::ServerStamp stamp_;
+  std::vector<xcb_keycode_t> keys_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 20;
+  int rounds = 50;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[++i]));
   }
@@ -193,30 +261,25 @@ int main(int argc, char** argv) {
     }
     return false;
   };
+  Shortcut keys(tree);
   std::vector<double> shortcut;
+  int missed = 0;
   for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    s.run({"xdotool", "key", "ctrl+alt+super+f"});
-    if (!waitUntil(backdropShown, 5000ms)) break;
-    shortcut.push_back(ms(Clock::now() - start));
-    s.run({"xdotool", "key", "ctrl+alt+super+f"});
+    if (auto took = keys.toBackdrop()) {
+      shortcut.push_back(*took);
+    } else {
+      ++missed;
+    }
+    if (!waitUntil(backdropShown, 5000ms)) continue;
+    keys.press(false);
     if (!waitUntil([&] { return !backdropShown(); }, 5000ms)) break;
-  }
-
-  // What xdotool alone takes to start and press a key that nothing grabs:
-  // the part of the figure above that is not the program's.
-  std::vector<double> pressing;
-  for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
-    s.run({"xdotool", "key", "ctrl+alt+super+F12"});
-    pressing.push_back(ms(Clock::now() - start));
   }
 
   std::printf("resident memory, panel open        %7.1f MB   (goal: at most 60 MB)\n",
               double(rssKb) / 1024.0);
   printPercentiles("shortcut to backdrop shown", shortcut);
-  std::printf("%-34s (goal: p95 at most 100 ms; includes starting xdotool)\n", "");
-  printPercentiles("xdotool alone (no shortcut)", pressing);
+  std::printf("%-34s (goal: p95 at most 100 ms; X server clock, 1 ms steps; %d missed)\n", "",
+              missed);
   printPercentiles("tray click to panel open", opening);
   nimbra.stop();
   std::error_code ec;

@@ -2,11 +2,14 @@
 // would feel it. Run by hand; prints figures only.
 //
 // - Idle processor use: the backdrop on below a locked window, nothing
-//   moving, for SECONDS (default 60), as a share of one core.
-// - Compatibility mode: the time from a window move to its hole following,
-//   read off the panel's shape (p50/p95 over 40 moves).
+//   moving, for SECONDS (default 60), as a share of one core, in the
+//   stationary and in the compatibility mode.
+// - Compatibility mode: the time from a window move to its hole following
+//   (p50/p95 over MOVES, default 100), both ends on the X server's clock:
+//   the move is stamped as the server handles it, the hole by the server
+//   time of the ShapeNotify that cleared the window's middle.
 //
-//   x11_program [--seconds N]
+//   x11_program [--seconds N] [--moves N]
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -17,11 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ServerStamp.h"
 #include "XFixture.h"
 
 namespace {
@@ -29,8 +34,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using nimbra::x11::testing::Child;
-using nimbra::x11::testing::XSession;
 using nimbra::x11::testing::waitUntil;
+using nimbra::x11::testing::XSession;
 
 // User plus system time of `pid` so far, in seconds.
 double processSeconds(pid_t pid) {
@@ -49,8 +54,8 @@ double processSeconds(pid_t pid) {
 }
 
 std::filesystem::path freshConfig(const char* name, const std::string& settings) {
-  auto dir = std::filesystem::temp_directory_path() / (std::string("nimbra-bench-") + name + "-" +
-                                                       std::to_string(getpid()));
+  auto dir = std::filesystem::temp_directory_path() /
+             (std::string("nimbra-bench-") + name + "-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "com.brisval.nimbra.json") << settings;
   setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
@@ -69,13 +74,16 @@ std::unique_ptr<Child> startProgram(XSession& session) {
   return std::move(*child);
 }
 
-void idleProcessorUse(double seconds) {
+void idleProcessorUse(double seconds, bool compatibility) {
   auto session = XSession::start({.compositor = true});
   if (!session) return void(std::fprintf(stderr, "no X session: %s\n", session.error().c_str()));
-  auto editor = (*session)->window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
-  const auto config = freshConfig("idle", "{}");
+  auto editor = (*session)->window(
+      {"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+  const auto config = freshConfig("idle", compatibility ? "{\"compatibilityMode\": true}" : "{}");
   auto program = startProgram(**session);
-  if (!program->waitLine("status: Background effect active", 10000ms)) {
+  const char* active =
+      compatibility ? "status: Compatibility mode" : "status: Background effect active";
+  if (!program->waitLine(active, 10000ms)) {
     std::fprintf(stderr, "the backdrop never became active\n");
     return;
   }
@@ -85,8 +93,9 @@ void idleProcessorUse(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double used = processSeconds(program->pid()) - before;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("idle, backdrop on, %.0f s: %.3f s of processor = %.3f %% of one core (goal <= 0.3 %%)\n",
-              wall, used, 100.0 * used / wall);
+  std::printf(
+      "idle, backdrop on, %s, %.0f s: %.3f s of processor = %.3f %% of one core (goal <= 0.3 %%)\n",
+      compatibility ? "compatibility" : "stationary", wall, used, 100.0 * used / wall);
   program->stop();
   std::filesystem::remove_all(config);
   (void)editor;
@@ -94,7 +103,8 @@ void idleProcessorUse(double seconds) {
 
 // The panel's bounding shape leaves (x, y) clear.
 bool clearAt(xcb_connection_t* c, xcb_window_t panel, int x, int y) {
-  auto reply = xcb_shape_get_rectangles_reply(c, xcb_shape_get_rectangles(c, panel, XCB_SHAPE_SK_BOUNDING), nullptr);
+  auto reply = xcb_shape_get_rectangles_reply(
+      c, xcb_shape_get_rectangles(c, panel, XCB_SHAPE_SK_BOUNDING), nullptr);
   if (!reply) return false;
   const auto* r = xcb_shape_get_rectangles_rectangles(reply);
   const int n = xcb_shape_get_rectangles_rectangles_length(reply);
@@ -112,9 +122,11 @@ xcb_window_t findPanel(xcb_connection_t* c, xcb_window_t root) {
   xcb_window_t found = 0;
   const auto* children = xcb_query_tree_children(tree);
   for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-    auto attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+    auto attrs =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
     if (attrs && attrs->override_redirect && attrs->map_state == XCB_MAP_STATE_VIEWABLE) {
-      auto shape = xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, children[i]), nullptr);
+      auto shape =
+          xcb_shape_query_extents_reply(c, xcb_shape_query_extents(c, children[i]), nullptr);
       if (shape && shape->bounding_shaped) found = children[i];
       std::free(shape);
     }
@@ -124,10 +136,38 @@ xcb_window_t findPanel(xcb_connection_t* c, xcb_window_t root) {
   return found;
 }
 
-void holeFollowing() {
+// Waits for the ShapeNotify after which the panel leaves (x, y) clear; its
+// server time. The shape is read when the event is handled, so a later
+// change that already landed can date the hole a little early.
+std::optional<xcb_timestamp_t> holeAt(xcb_connection_t* c, nimbra::bench::ServerStamp& stamp,
+                                      std::optional<xcb_timestamp_t>& moved, xcb_window_t panel,
+                                      int x, int y) {
+  const std::uint8_t shapeNotify = static_cast<std::uint8_t>(
+      xcb_get_extension_data(c, &xcb_shape_id)->first_event + XCB_SHAPE_NOTIFY);
+  const auto deadline = Clock::now() + 2s;
+  while (Clock::now() < deadline) {
+    auto* event = nimbra::bench::nextEvent(c, 100ms);
+    if (!event) continue;
+    std::optional<xcb_timestamp_t> cleared;
+    if (auto time = stamp.answer(*event)) moved = time;
+    if ((event->response_type & 0x7f) == shapeNotify) {
+      const auto* notify = reinterpret_cast<const xcb_shape_notify_event_t*>(event);
+      if (notify->affected_window == panel && notify->shape_kind == XCB_SHAPE_SK_BOUNDING &&
+          clearAt(c, panel, x, y)) {
+        cleared = notify->server_time;
+      }
+    }
+    std::free(event);
+    if (cleared) return cleared;
+  }
+  return std::nullopt;
+}
+
+void holeFollowing(int moves) {
   auto session = XSession::start({.compositor = true});
   if (!session) return void(std::fprintf(stderr, "no X session: %s\n", session.error().c_str()));
-  auto editor = (*session)->window({"--title", "notes.txt", "--class", "editor", "--geometry", "600x400+100+100"});
+  auto editor = (*session)->window(
+      {"--title", "notes.txt", "--class", "editor", "--geometry", "600x400+100+100"});
   const auto config = freshConfig("holes", "{\"compatibilityMode\": true}");
   auto program = startProgram(**session);
   if (!program->waitLine("status: Compatibility mode", 10000ms)) {
@@ -139,25 +179,38 @@ void holeFollowing() {
   xcb_window_t panel = 0;
   waitUntil([&] { return (panel = findPanel(c, root)) != 0; });
   if (!panel) return void(std::fprintf(stderr, "no shaped panel found\n"));
+  nimbra::bench::ServerStamp stamp(c);
+  xcb_shape_select_input(c, panel, 1);
+  xcb_flush(c);
 
   std::vector<double> ms;
-  for (int i = 0; i < 40; ++i) {
+  int missed = 0;
+  for (int i = 0; i < moves; ++i) {
+    // Each new middle lies outside the hole the window leaves.
     const int x = 100 + (i % 2) * 500, y = 100 + (i % 3) * 100;
     const std::uint32_t where[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
-    const auto t0 = Clock::now();
+    std::optional<xcb_timestamp_t> moved;
     xcb_configure_window(c, editor->window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, where);
+    stamp.request();
     xcb_flush(c);
-    // The middle of the window's new place.
-    if (waitUntil([&] { return clearAt(c, panel, x + 300, y + 200); }, 2000ms)) {
-      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    const auto cleared = holeAt(c, stamp, moved, panel, x + 300, y + 200);
+    if (cleared && moved) {
+      ms.push_back(static_cast<double>(static_cast<std::int32_t>(*cleared - *moved)));
+    } else {
+      ++missed;
     }
-    std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(50ms);  // apart, so each move is a move of its own
   }
   std::ranges::sort(ms);
   if (ms.empty()) return void(std::printf("the hole never followed a move\n"));
-  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-  std::printf("hole follows a moved window: p50 %.1f ms, p95 %.1f ms over %zu moves (goal p95 <= 50 ms)\n",
-              at(0.5), at(0.95), ms.size());
+  auto at = [&](double q) {
+    return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1) + 0.5)];
+  };
+  std::printf(
+      "hole follows a moved window (compatibility): p50 %.0f ms, p95 %.0f ms, max %.0f ms over %zu "
+      "moves, "
+      "%d missed (goal p95 <= 50 ms; X server clock, 1 ms steps)\n",
+      at(0.5), at(0.95), ms.back(), ms.size(), missed);
   xcb_disconnect(c);
   program->stop();
   std::filesystem::remove_all(config);
@@ -167,10 +220,13 @@ void holeFollowing() {
 
 int main(int argc, char** argv) {
   double seconds = 60;
+  int moves = 100;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--seconds") seconds = std::atof(argv[i + 1]);
+    if (std::string(argv[i]) == "--moves") moves = std::max(1, std::atoi(argv[i + 1]));
   }
-  holeFollowing();
-  idleProcessorUse(seconds);
+  holeFollowing(moves);
+  idleProcessorUse(seconds, false);
+  idleProcessorUse(seconds, true);
   return 0;
 }

@@ -207,9 +207,17 @@ std::string ControlServer::reply(const std::string& request) {
   if (request == "off") handler = &handlers_.off;
   if (request == "status") handler = &handlers_.status;
   if (request == "show") handler = &handlers_.show;
-  if (!handler) return "error: unknown request (toggle, on, off, status, show or settings 0-3)";
+  if (!handler) return diagnostic(request);
   if (!*handler) return "error: not available";
   return (*handler)();
+}
+
+std::string ControlServer::diagnostic(const std::string& request) {
+  const auto space = request.find(' ');
+  const auto it = handlers_.diagnostics.find(request.substr(0, space));
+  if (it == handlers_.diagnostics.end() || !it->second)
+    return "error: unknown request (toggle, on, off, status, show or settings 0-3)";
+  return it->second(space == std::string::npos ? std::string() : request.substr(space + 1));
 }
 
 void ControlServer::finish(std::uint64_t id, const std::string& reply) {

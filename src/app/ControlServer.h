@@ -47,6 +47,10 @@ struct ControlHandlers {
   std::function<std::string()> show;
   // `settings N`: the settings window on page N (0 to 3).
   std::function<std::string(int page)> settings;
+  // Requests for measuring tools, such as `mode compatibility`: the first
+  // word picks the handler, the rest of the line is its argument. None are
+  // offered unless the program runs with NIMBRA_REPORT_CONTROLS=1.
+  std::map<std::string, std::function<std::string(const std::string& argument)>> diagnostics;
 };
 
 struct ControlServerOptions {
@@ -97,6 +101,7 @@ class ControlServer {
   void finish(std::uint64_t id, const std::string& reply);
   void drop(std::uint64_t id);
   std::string reply(const std::string& request);
+  std::string diagnostic(const std::string& request);
 
   MainLoop& loop_;
   std::filesystem::path socket_;

@@ -12,10 +12,12 @@
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
 #include "app/DesktopSession.h"
+#include "app/DiagnosticControls.h"
 #include "app/DisplayLossGuard.h"
 #include "app/EnvironmentSystemPreferences.h"
 #include "app/ProgramControl.h"
 #include "app/StopSignals.h"
+#include "app/TimedMainLoop.h"
 #include "app/UnavailableUpdater.h"
 #include "appmodel/AppModel.h"
 #include "platform/qt/QtMainLoop.h"
@@ -94,7 +96,11 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   StopSignals signals;
   auto app = makeApplication();
   qt::QtMainLoop loop;
-  auto opened = x11::X11Platform::open(loop, platformOptions(options));
+  // Measuring tools read the slowest task of the core's loop.
+  const bool reporting = wantsControlReport();
+  TimedMainLoop timedLoop(loop);
+  MainLoop& coreLoop = reporting ? static_cast<MainLoop&>(timedLoop) : loop;
+  auto opened = x11::X11Platform::open(coreLoop, platformOptions(options));
   if (!opened) {
     std::cerr << "brisval-nimbra: cannot open the X11 display: " << opened.error() << std::endl;
     return kExitNoDesktop;
@@ -136,7 +142,7 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
            "the panel as a window (the icon moves to a tray when one appears)"
         << std::endl;
   }
-  reportPanel(*shell, out, wantsControlReport());
+  reportPanel(*shell, out, reporting);
   shell->setTranslucent(desktop.panels->capabilities().translucent);
   auto compositing = desktop.workspace->subscribe(WorkspaceEvent::capabilitiesChanged, [&] {
     shell->setTranslucent(desktop.panels->capabilities().translucent);
@@ -174,7 +180,9 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
 
   // The controller and the updater start on a later turn, once the tray is there.
   loop.post([&] { model->start(); });
-  auto server = ControlServer::start(loop, control, controlHandlers(*model, *shell));
+  auto handlers = controlHandlers(*model, *shell);
+  if (reporting) addDiagnosticControls(handlers, *model, timedLoop);
+  auto server = ControlServer::start(coreLoop, control, std::move(handlers));
   if (!server) {
     std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
               << std::endl;

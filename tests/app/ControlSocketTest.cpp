@@ -183,6 +183,33 @@ TEST_F(ControlSocketTest, UnknownOrOversizedRequestsGetAnErrorLine) {
   EXPECT_EQ(server_->openConnections(), 0u);
 }
 
+// Measuring tools' requests: the first word picks the handler, the rest is
+// its argument; a word nobody offers, or one of the ordinary requests with an
+// argument, stays an unknown request.
+TEST_F(ControlSocketTest, DiagnosticRequestsReachTheirHandlerWithTheirArgument) {
+  handlers_.diagnostics["mode"] = [this](const std::string& argument) {
+    return called("mode(" + argument + ")");
+  };
+  startServer();
+  const struct {
+    std::string request;
+    std::string reply;
+  } cases[] = {
+      {"mode compatibility", "did mode(compatibility)"},
+      {"mode", "did mode()"},
+      {"mode a b", "did mode(a b)"},
+      {"lock 42", "error: unknown request"},
+      {"toggle extra", "error: unknown request"},
+      {"Mode stationary", "error: unknown request"},
+  };
+  for (const auto& c : cases) {
+    auto reply = ask(c.request);
+    ASSERT_TRUE(reply) << c.request << ": " << reply.error().message;
+    EXPECT_TRUE(reply->starts_with(c.reply)) << c.request << " -> " << *reply;
+  }
+  EXPECT_EQ(calls_, (std::vector<std::string>{"mode(compatibility)", "mode()", "mode(a b)"}));
+}
+
 TEST_F(ControlSocketTest, ASilentClientIsDroppedAndOthersAreServedMeanwhile) {
   startServer({.maxRequest = 64, .idleTimeout = 200ms});
   const int silent = connectRaw();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/ControlServer.h"
+#include "app/TimedMainLoop.h"
+#include "appmodel/AppModel.h"
+
+namespace nimbra::app {
+
+// The control requests measuring tools drive the program with
+// (NIMBRA_REPORT_CONTROLS=1 only):
+//   mode [stationary|compatibility]  switches the backdrop's mode; replies
+//                                    with the mode in force
+//   lock WINDOW                      locks the window with that number, as
+//                                    picking it in the panel does
+//   timing                           "slowest-task-us N tasks M": the longest
+//                                    single task of the main loop so far
+void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, const TimedMainLoop& loop);
+
+}  // namespace nimbra::app

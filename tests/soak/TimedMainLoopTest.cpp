@@ -1,0 +1,41 @@
+// The loop the program measures its slowest task with, over the Linux loop.
+
+#include <gtest/gtest.h>
+
+#include "app/TimedMainLoop.h"
+#include "platform/linux/PollMainLoop.h"
+
+namespace nimbra::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+void spin(std::chrono::milliseconds length) {
+  const auto end = std::chrono::steady_clock::now() + length;
+  while (std::chrono::steady_clock::now() < end) {
+  }
+}
+
+TEST(TimedMainLoopTest, KeepsTheLongestTaskOfEveryKindAndCancelsThroughTheInnerLoop) {
+  linux_backend::PollMainLoop inner;
+  TimedMainLoop loop(inner);
+  int ran = 0;
+  loop.post([&] { ++ran; });
+  auto later = loop.schedule(1ms, [&] {
+    ++ran;
+    spin(20ms);
+  });
+  auto cancelled = loop.schedule(1ms, [&] { ran += 100; });
+  cancelled.cancel();
+  auto ticks = loop.repeat(2ms, 0ms, [&] { ++ran; });
+  inner.runFor(60ms);
+  ticks.cancel();
+
+  EXPECT_GE(ran, 3);
+  EXPECT_LT(ran, 100) << "a cancelled task ran";
+  EXPECT_EQ(loop.tasksRun(), static_cast<std::uint64_t>(ran));
+  EXPECT_GE(loop.slowestTask(), 20ms);
+}
+
+}  // namespace
+}  // namespace nimbra::app
