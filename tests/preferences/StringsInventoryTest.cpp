@@ -18,13 +18,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "StringsInventoryFile.h"
 #include "controller/NimbraController.h"
 #include "model/BackdropMode.h"
 #include "model/FrostTone.h"
@@ -43,30 +42,13 @@ namespace {
 
 using KeySet = std::set<std::string>;
 
-KeySet inventoryList(const char* name) {
-  const char* folder = std::getenv("NIMBRA_STRINGS_INVENTORY");
-  if (folder == nullptr) {
-    ADD_FAILURE() << "NIMBRA_STRINGS_INVENTORY is not set: run through ctest, which scans first";
-    return {};
-  }
-  const auto path = std::filesystem::path(folder) / name;
-  auto table = readStringsTableFile(path);
-  if (!table) {
-    ADD_FAILURE() << path << ": " << table.error().reason;
-    return {};
-  }
-  KeySet keys;
-  for (const auto& entry : *table) keys.insert(entry.first);
-  return keys;
-}
-
 const KeySet& translatedKeys() {
-  static const KeySet keys = inventoryList("translated.strings");
+  static const KeySet keys = test::inventoryKeys("translated.strings");
   return keys;
 }
 
 const KeySet& untranslatedKeys() {
-  static const KeySet keys = inventoryList("untranslated.strings");
+  static const KeySet keys = test::inventoryKeys("untranslated.strings");
   return keys;
 }
 
@@ -135,30 +117,13 @@ std::filesystem::path tablePath(const std::string& code) {
   return std::filesystem::path(NIMBRA_TEST_RESOURCES) / (code + ".lproj") / "Localizable.strings";
 }
 
-// Tables still being written are checked for everything but missing keys
-// until their language is listed in complete-tables.txt.
-bool isListedComplete(const std::string& code) {
-  std::ifstream list(std::filesystem::path(NIMBRA_TEST_SOURCES) / "complete-tables.txt");
-  std::string line;
-  while (std::getline(list, line)) {
-    if (line == code) return true;
-  }
-  return false;
-}
-
 class StringsTableCheck : public testing::TestWithParam<std::string> {};
 
 TEST_P(StringsTableCheck, HoldsExactlyTheKeysWithTheirValues) {
   const std::string& code = GetParam();
-  const auto path = tablePath(code);
-  const bool complete = isListedComplete(code);
-  if (!std::filesystem::exists(path)) {
-    EXPECT_FALSE(complete) << path << " is missing";
-    return;
-  }
-  auto table = readStringsTableFile(path);
-  ASSERT_TRUE(table) << path << ": " << table.error().reason << " (line " << table.error().line
-                     << ")";
+  auto table = readStringsTableFile(tablePath(code));
+  ASSERT_TRUE(table) << tablePath(code) << ": " << table.error().reason << " (line "
+                     << table.error().line << ")";
   for (const auto& [key, value] : *table) {
     EXPECT_TRUE(translatedKeys().contains(key))
         << code << ": \"" << key << "\" is no key to translate (unused, or a brand name)";
@@ -166,7 +131,6 @@ TEST_P(StringsTableCheck, HoldsExactlyTheKeysWithTheirValues) {
       ADD_FAILURE() << code << ": \"" << key << "\" = \"" << value << "\": " << *fault;
     }
   }
-  if (!complete) return;
   for (const std::string& key : translatedKeys()) {
     EXPECT_TRUE(table->contains(key)) << code << " lacks \"" << key << "\"";
   }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QPixmap>
 #include <QScrollArea>
 #include <algorithm>
 #include <iostream>
@@ -16,6 +18,23 @@
 
 namespace nimbra::ui {
 namespace {
+
+bool save(const QPixmap& picture, const QString& path) {
+  if (!picture.save(path)) {
+    std::cerr << "cannot write " << path.toStdString() << std::endl;
+    return false;
+  }
+  std::cout << path.toStdString() << std::endl;
+  return true;
+}
+
+// The language picker's menu, which lists every language by its own name.
+QPixmap languageMenu(QWidget& window) {
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("languageMenu"));
+  if (menu == nullptr) return {};
+  menu->adjustSize();
+  return menu->grab();
+}
 
 bool renderPage(const ScreenshotLook& look, int page, const QString& folder,
                 const QString& resources) {
@@ -36,14 +55,14 @@ bool renderPage(const ScreenshotLook& look, int page, const QString& folder,
   const int content = manager.view()->pageColumn()->widget()->sizeHint().height();
   window.resize(SettingsWindowManager::kWidth, std::max(SettingsWindowManager::kHeight, content));
   settle(sim);
-  const QString path =
-      QDir(folder).filePath(QString("%1-settings-page%2.png").arg(look.name).arg(page));
-  if (!window.grab().save(path)) {
-    std::cerr << "cannot write " << path.toStdString() << std::endl;
+  const QDir out(folder);
+  if (!save(window.grab(),
+            out.filePath(QString("%1-settings-page%2.png").arg(look.name).arg(page))))
     return false;
-  }
-  std::cout << path.toStdString() << std::endl;
-  return true;
+  if (page != 1) return true;  // the Appearance page holds the language picker
+  const QPixmap menu = languageMenu(window);
+  return menu.isNull() ||
+         save(menu, out.filePath(QString("%1-settings-language-menu.png").arg(look.name)));
 }
 
 }  // namespace

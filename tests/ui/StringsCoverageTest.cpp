@@ -9,15 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QScrollArea>
-#include <QScrollBar>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 
-#include "preferences/StringsTable.h"
+#include "preferences/StringsInventoryFile.h"
 #include "ui/SettingsFixture.h"
 #include "ui/panel/MenuContentView.h"
 #include "ui/panel/MoreOptions.h"
@@ -26,20 +22,8 @@ namespace nimbra::ui {
 namespace {
 
 std::set<std::string> inventory() {
-  std::set<std::string> keys;
-  const char* folder = std::getenv("NIMBRA_STRINGS_INVENTORY");
-  if (folder == nullptr) {
-    ADD_FAILURE() << "NIMBRA_STRINGS_INVENTORY is not set: run through ctest, which scans first";
-    return keys;
-  }
-  for (const char* list : {"translated.strings", "untranslated.strings"}) {
-    auto table = readStringsTableFile(std::filesystem::path(folder) / list);
-    if (!table) {
-      ADD_FAILURE() << list << ": " << table.error().reason;
-      continue;
-    }
-    for (const auto& entry : *table) keys.insert(entry.first);
-  }
+  std::set<std::string> keys = test::inventoryKeys("translated.strings");
+  keys.merge(test::inventoryKeys("untranslated.strings"));
   return keys;
 }
 

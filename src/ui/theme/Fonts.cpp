@@ -10,6 +10,11 @@ namespace {
 
 constexpr const char* kPreferredFamily = "Inter";
 
+// Tried in order for letters the interface font lacks, before fontconfig's own
+// choice: it picks DejaVu Sans for Urdu, whose letters then do not join.
+constexpr const char* kScriptFamilies[] = {"Noto Sans Arabic", "Noto Sans Devanagari",
+                                           "Noto Sans Bengali", "Noto Sans CJK SC"};
+
 void setSize(QFont& font, double points) {
   // Pixel sizes are whole numbers; a fractional size goes through points,
   // which Qt converts back at 96 logical dpi (1 pt = 96/72 px). Qt draws
@@ -40,6 +45,9 @@ QFont uiFont(double points, QFont::Weight weight, FontDesign design) {
                    ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                    : QFont(standardFamily());
   if (design == FontDesign::monospaced) font.setStyleHint(QFont::Monospace);
+  QStringList families{font.family()};
+  for (const char* family : kScriptFamilies) families << QString::fromLatin1(family);
+  font.setFamilies(families);
   setSize(font, points);
   font.setWeight(weight);
   return font;
