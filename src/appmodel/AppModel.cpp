@@ -9,6 +9,8 @@ BuildInfo ownBuildInfo() {
   info.bundleIdentifier = build::identifier;
   info.shortVersion = build::version;
   info.updateChannel = build::updateChannel;
+  info.feedAddress = defaultFeedAddress(build::updateHost);
+  info.feedPublicKey = build::updatePublicKey;
   return info;
 }
 

@@ -14,8 +14,9 @@
 
 namespace nimbra {
 
-// What this build says about itself: its identifier, version and release
-// channel (no update feed until the build is given one).
+// What this build says about itself: its identifier, version, release
+// channel, update feed (the default one on the build's update host) and the
+// key that signs its packages.
 BuildInfo ownBuildInfo();
 
 struct AppModelOptions {

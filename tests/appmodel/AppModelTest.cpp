@@ -41,10 +41,11 @@ class AppModelTest : public ::testing::Test {
 TEST_F(AppModelTest, StartsTheControllerThenTheUpdater) {
   auto& app = make();
   EXPECT_FALSE(app.controller().hasStarted());
+  EXPECT_EQ(sim.updater.starts(), 0);
   app.start();
   EXPECT_TRUE(app.controller().hasStarted());
   EXPECT_EQ(printed.size(), 2u) << "the two start-up lines";
-  EXPECT_EQ(sim.updater.starts(), 0) << "a build without an update feed never starts the updater";
+  EXPECT_EQ(sim.updater.starts(), 1) << "the build's own feed and key start the updater";
 }
 
 TEST_F(AppModelTest, TheStatusLineSaysInTheUsersLanguageWhatTheDesktopCannotDraw) {
@@ -53,7 +54,8 @@ TEST_F(AppModelTest, TheStatusLineSaysInTheUsersLanguageWhatTheDesktopCannotDraw
   app.start();
   advance(0.1);
   EXPECT_EQ(app.statusLine(),
-            "Baggrundseffekt aktiv \u00b7 Levende glas kræver en compositor \u2014 viser et stillbillede af "
+            "Baggrundseffekt aktiv \u00b7 Levende glas kræver en compositor \u2014 viser et "
+            "stillbillede af "
             "skrivebordet med sløring");
   sim.desktop.setCapabilities({true, BlurSupport::confirmed});
   advance(0.1);

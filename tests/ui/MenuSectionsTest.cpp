@@ -18,6 +18,7 @@
 #include "ui/panel/SessionControl.h"
 #include "ui/panel/UpdateCheckButton.h"
 #include "ui/panel/WindowSelectionMenu.h"
+#include "ui/settings/UpdateSettingsCard.h"
 
 namespace nimbra::ui {
 namespace {
@@ -45,6 +46,9 @@ struct OtherProgram {
       options.buildInfo.bundleIdentifier = build::identifier;
       options.buildInfo.feedAddress = defaultFeedAddress(build::updateHost);
       options.buildInfo.feedPublicKey = "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=";
+    } else {
+      // The program's own build carries a feed; one without its key has none.
+      options.buildInfo.feedPublicKey.reset();
     }
     model = std::make_unique<AppModel>(sim.platform(), std::move(options));
     model->start();
@@ -249,6 +253,8 @@ TEST(MenuSectionsAlone, TheUpdateButtonFollowsTheUpdater) {
   UpdateCheckButton idle(*unconfigured.binding, UpdateCheckButton::Look::borderless, 11);
   EXPECT_FALSE(idle.isEnabled());
   EXPECT_EQ(idle.toolTip(), "Update feed not configured.");
+  UpdateSettingsCard card(*unconfigured.binding);
+  EXPECT_EQ(child<QLabel>(card, "updatesNote")->text(), "Update feed not configured.");
 
   OtherProgram program(true);
   UpdateCheckButton button(*program.binding, UpdateCheckButton::Look::bordered, 12);

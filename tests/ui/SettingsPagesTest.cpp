@@ -283,11 +283,14 @@ TEST_F(SettingsPagesTest, AboutShowsTheBuildsVersionOrTheFallbackAndOpensTheSite
   EXPECT_EQ(catcher.opened, QList<QUrl>{QUrl("https://brisval.example")});
 }
 
-TEST_F(SettingsPagesTest, UpdateCardSaysWhenTheBuildHasNoFeed) {
+TEST_F(SettingsPagesTest, UpdateCardOffersChecksForTheBuildsOwnFeed) {
   open(3);
-  ASSERT_FALSE(model->updates().configurationIsValid()) << "the tests' build has no feed";
-  EXPECT_EQ(label(page(3), "updatesNote"), QString("Update feed not configured."));
-  EXPECT_FALSE(child<QWidget>(page(3), "checkForUpdates")->isEnabled());
+  ASSERT_TRUE(model->updates().configurationIsValid()) << "the build carries its feed and key";
+  EXPECT_EQ(
+      label(page(3), "updatesNote"),
+      QString("Once you allow it, NIMBRA checks for updates automatically in the background."));
+  EXPECT_EQ(child<QWidget>(page(3), "checkForUpdates")->isEnabled(),
+            model->updates().canCheckForUpdates());
 }
 
 }  // namespace
