@@ -1,7 +1,8 @@
 // The settings-file format over any text: a file that loads writes back as
 // a file that loads to the same text again, and every value reads as one of
-// the four kinds or as absent, without throwing.
+// the four kinds, which writes back as itself, or as absent.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto settings = parseSettings(text);
   if (!settings) return 0;
   for (const auto& [key, value] : settings->items()) {
-    if (auto setting = toSettingValue(value)) (void)toJson(*setting);
+    const auto setting = toSettingValue(value);
+    if (!setting) continue;
+    // What the program reads it writes back as the same value (NaN aside,
+    // which equals nothing).
+    const auto* number = std::get_if<double>(&*setting);
+    if (number && std::isnan(*number)) continue;
+    FUZZ_CHECK(toSettingValue(toJson(*setting)) == setting);
   }
   // The first write may change numbers (to double precision) and invalid
   // UTF-8 (to U+FFFD); from then on a file reads and writes as itself.
