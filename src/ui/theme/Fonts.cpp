@@ -1,6 +1,7 @@
 #include "ui/theme/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
 #include <cmath>
 
@@ -45,7 +46,9 @@ QFont uiFont(double points, QFont::Weight weight, FontDesign design) {
                    ? QFontDatabase::systemFont(QFontDatabase::FixedFont)
                    : QFont(standardFamily());
   if (design == FontDesign::monospaced) font.setStyleHint(QFont::Monospace);
-  QStringList families{font.family()};
+  // The family found, not an alias such as "Monospace", which a list of
+  // families does not resolve.
+  QStringList families{QFontInfo(font).family()};
   for (const char* family : kScriptFamilies) families << QString::fromLatin1(family);
   font.setFamilies(families);
   setSize(font, points);
