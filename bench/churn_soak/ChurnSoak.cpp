@@ -132,7 +132,9 @@ std::optional<std::string> Soak::ask(const std::string& request) {
 
 // Opened from the control socket, as a second start opens it.
 long Soak::panelResidentKb() {
-  const auto reply = ask("show");
+  // Not counted among the replies: building the panel is not a pass.
+  const auto answer = askProgram(socket_, "show", kReplyTimeout);
+  const auto reply = answer ? std::optional(answer->line) : std::nullopt;
   if (reply != "shown" || !program_->waitLine("panel: open", kReplyTimeout)) {
     std::fprintf(stderr, "soak: the panel did not open (%s); memory read without it\n",
                  reply.value_or("no reply").c_str());
@@ -188,7 +190,6 @@ void Soak::churnFor(Clock::duration length, bool switching) {
 }
 
 void Soak::restartServer() {
-  if (auto timing = ask("timing")) slowestTask_ = *timing;
   session_->killServer();
   const auto status = program_->waitEnd(30s);
   if (status != 1) {
@@ -246,8 +247,10 @@ int Soak::summary() {
   std::printf("soak: resident memory, panel open: start %.1f MB, end %.1f MB, growth %.1f MB\n",
               double(rssStartKb_) / 1024, double(rssEndKb_) / 1024,
               double(rssEndKb_ - rssStartKb_) / 1024);
-  std::printf("soak: slowest task of the program's loop: %s; slowest control reply %.1f ms (%s)\n",
-              slowestTask_.c_str(), slowestReplyMs_, slowestRequest_.c_str());
+  std::printf(
+      "soak: slowest task of the program's loop under churn: %s; slowest control reply %.1f ms "
+      "(%s)\n",
+      slowestTask_.c_str(), slowestReplyMs_, slowestRequest_.c_str());
   std::printf("soak: mode switches %d, locks taken %d of %d asked\n", switches_, locksTaken_,
               locksAsked_);
   std::string lost;
@@ -271,7 +274,9 @@ int Soak::run() try {
   panelResidentKb();  // the panel's first opening loads what it keeps
   churnFor(warmUp, true);
   rssStartKb_ = panelResidentKb();
+  ask("timing");  // the slowest task from here on: passes under churn, not the panel's building
   churnFor(total - warmUp, true);
+  if (auto timing = ask("timing")) slowestTask_ = *timing;
   rssEndKb_ = panelResidentKb();
   restartServer();
   checkSettings();

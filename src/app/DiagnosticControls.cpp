@@ -38,7 +38,7 @@ std::string lockWindow(NimbraController& controller, const std::string& argument
 
 }  // namespace
 
-void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, const TimedMainLoop& loop) {
+void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMainLoop& loop) {
   handlers.diagnostics["mode"] = [&model](const std::string& argument) {
     return switchMode(model.controller(), argument);
   };
@@ -47,8 +47,10 @@ void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, const Tim
   };
   handlers.diagnostics["timing"] = [&loop](const std::string& argument) {
     if (!argument.empty()) return std::string("error: timing takes no argument");
-    return "slowest-task-us " + std::to_string(loop.slowestTask().count()) + " tasks " +
-           std::to_string(loop.tasksRun());
+    const auto reply = "slowest-task-us " + std::to_string(loop.slowestTask().count()) + " tasks " +
+                       std::to_string(loop.tasksRun());
+    loop.restart();
+    return reply;
   };
 }
 

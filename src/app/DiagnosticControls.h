@@ -13,7 +13,8 @@ namespace nimbra::app {
 //   lock WINDOW                      locks the window with that number, as
 //                                    picking it in the panel does
 //   timing                           "slowest-task-us N tasks M": the longest
-//                                    single task of the main loop so far
-void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, const TimedMainLoop& loop);
+//                                    single task of the main loop since the
+//                                    last timing request, which starts afresh
+void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMainLoop& loop);
 
 }  // namespace nimbra::app

@@ -24,6 +24,11 @@ class TimedMainLoop final : public MainLoop {
 
   std::chrono::microseconds slowestTask() const { return slowest_; }
   std::uint64_t tasksRun() const { return count_; }
+  // Starts both figures afresh.
+  void restart() {
+    slowest_ = std::chrono::microseconds(0);
+    count_ = 0;
+  }
 
  private:
   Task timed(Task task);

@@ -35,6 +35,12 @@ TEST(TimedMainLoopTest, KeepsTheLongestTaskOfEveryKindAndCancelsThroughTheInnerL
   EXPECT_LT(ran, 100) << "a cancelled task ran";
   EXPECT_EQ(loop.tasksRun(), static_cast<std::uint64_t>(ran));
   EXPECT_GE(loop.slowestTask(), 20ms);
+
+  loop.restart();
+  loop.post([] {});
+  inner.runFor(5ms);
+  EXPECT_EQ(loop.tasksRun(), 1u);
+  EXPECT_LT(loop.slowestTask(), 20ms) << "the figure did not start afresh";
 }
 
 }  // namespace
