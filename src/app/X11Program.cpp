@@ -1,12 +1,15 @@
 #include "app/X11Program.h"
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QSessionManager>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "app/ControlClient.h"
@@ -16,9 +19,9 @@
 #include "app/DisplayLossGuard.h"
 #include "app/EnvironmentSystemPreferences.h"
 #include "app/ProgramControl.h"
+#include "app/ProgramUpdater.h"
 #include "app/StopSignals.h"
 #include "app/TimedMainLoop.h"
-#include "app/UnavailableUpdater.h"
 #include "appmodel/AppModel.h"
 #include "platform/qt/QtMainLoop.h"
 #include "platform/x11/BlurHints.h"
@@ -71,6 +74,16 @@ std::unique_ptr<QApplication> makeApplication() {
   return app;
 }
 
+// Replaces this process with a fresh start of the program; returns only when
+// that fails, after saying so.
+void restartProgram(const std::filesystem::path& executable) {
+  std::string path = executable.string();
+  char* argv[] = {path.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  std::cerr << "brisval-nimbra: could not start again (" << std::strerror(errno)
+            << "); start it yourself to use the new version" << std::endl;
+}
+
 bool wantsControlReport() {
   const auto value = processEnvironment()("NIMBRA_REPORT_CONTROLS");
   return value && *value == "1";
@@ -106,15 +119,21 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
     return kExitNoDesktop;
   }
   auto& desktop = **opened;
-  UnavailableUpdater updater;
+  // "Restart Now" after an update: the program ends as on Quit, then starts
+  // again from its own path, which now holds the new version.
+  bool restart = false;
+  ProgramUpdater updates(loop, *desktop.settings, [&restart] {
+    restart = true;
+    QApplication::quit();
+  });
   EnvironmentSystemPreferences system(processEnvironment());
 
   AppModelOptions modelOptions;
   modelOptions.resourcesDirectory =
       findResourcesDirectory(processEnvironment(), options.executableDir);
   modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
-  auto model =
-      std::make_unique<AppModel>(desktop.platform(updater, system), std::move(modelOptions));
+  auto model = std::make_unique<AppModel>(desktop.platform(updates.updater(), system),
+                                          std::move(modelOptions));
   NimbraController::setShared(model->sharedController());
 
   std::string shown;
@@ -134,6 +153,7 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
 
   auto binding = std::make_unique<ui::ModelBinding>(*model);
   auto shell = std::make_unique<ui::TrayShell>(*binding);
+  updates.attachDialogs(*binding);
   if (!ui::TrayItem::trayAvailable()) {
     // Opening the panel by itself would put the program's own window in
     // front, which the lock leaves alone: the user asks for it instead.
@@ -195,12 +215,14 @@ int runX11Program(const X11ProgramOptions& options, std::ostream& out) {
   stop.cancel();
   compositing.reset();
   settings.reset();
+  updates.detachDialogs();
   shell.reset();
   binding.reset();
   statusLine.reset();
   NimbraController::setShared(nullptr);
   model.reset();
   desktop.settings->flushAll();
+  if (restart) restartProgram(options.executable);
   return 0;
 }
 

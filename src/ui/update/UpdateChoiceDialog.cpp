@@ -12,39 +12,17 @@
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/theme/Fonts.h"
+#include "ui/update/UpdateWindow.h"
 
 namespace nimbra::ui {
-
-namespace {
-
-QLabel* plainLabel(const QString& text, const QFont& font, const char* name, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);  // feed text and messages are never markup
-  label->setText(text);
-  label->setWordWrap(true);
-  label->setFont(font);
-  return label;
-}
-
-}  // namespace
 
 UpdateChoiceDialog::UpdateChoiceDialog(ModelBinding& binding, const QString& heading,
                                        const QString& message, std::vector<Button> buttons,
                                        int dismissed, std::function<void(int)> answer)
     : binding_(binding),
-      layout_(new QVBoxLayout(this)),
+      layout_(frameUpdateDialog(*this, binding, heading, 420)),
       dismissed_(dismissed),
       answer_(std::move(answer)) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(text(binding_, "Software Update"));
-  setLayoutDirection(binding_.language().direction() == TextDirection::rightToLeft
-                         ? Qt::RightToLeft
-                         : Qt::LeftToRight);
-  setMinimumWidth(420);
-  layout_->setContentsMargins(22, 20, 22, 18);
-  layout_->setSpacing(10);
-  layout_->addWidget(plainLabel(heading, uiFont(15, QFont::DemiBold), "updateHeading", this));
   layout_->addWidget(plainLabel(message, uiFont(12), "updateMessage", this));
 
   auto* row = new QHBoxLayout;

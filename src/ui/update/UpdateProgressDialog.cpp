@@ -11,6 +11,7 @@
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/theme/Fonts.h"
+#include "ui/update/UpdateWindow.h"
 
 namespace nimbra::ui {
 
@@ -26,20 +27,7 @@ UpdateProgressDialog::UpdateProgressDialog(ModelBinding& binding, const QString&
       detail_(new QLabel(this)),
       bar_(new QProgressBar(this)),
       cancel_(std::move(cancel)) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(text(binding_, "Software Update"));
-  setLayoutDirection(binding_.language().direction() == TextDirection::rightToLeft
-                         ? Qt::RightToLeft
-                         : Qt::LeftToRight);
-  setMinimumWidth(400);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(22, 20, 22, 18);
-  layout->setSpacing(10);
-  auto* title = new QLabel(heading, this);
-  title->setObjectName(QStringLiteral("updateHeading"));
-  title->setTextFormat(Qt::PlainText);
-  title->setFont(uiFont(15, QFont::DemiBold));
-  layout->addWidget(title);
+  auto* layout = frameUpdateDialog(*this, binding_, heading, 400);
   bar_->setObjectName(QStringLiteral("updateProgress"));
   bar_->setRange(0, 0);  // busy until the first bytes arrive
   layout->addWidget(bar_);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <pugixml.hpp>
 
+#include "model/TextKey.h"
 #include "updates/Base64.h"
 #include "updates/UpdateConfiguration.h"
 
@@ -44,32 +45,34 @@ std::expected<AppcastItem, FeedError> parseItem(const pugi::xml_node& node) {
   auto version = Version::parse(childText(node, "nimbra:version"));
   if (!version)
     return std::unexpected(
-        fail("The update feed lists a version that is not a valid version number."));
+        fail(textKey("The update feed lists a version that is not a valid version number.")));
   AppcastItem item{
       *version, childText(node, "title"), childText(node, "description"), std::nullopt, {}, 0, {}};
 
   if (const auto link = childText(node, "nimbra:releaseNotesLink"); !link.empty()) {
     if (!isHttpsAddress(link)) {
       return std::unexpected(
-          fail("The update feed links to release notes without a secure connection."));
+          fail(textKey("The update feed links to release notes without a secure connection.")));
     }
     item.notesLink = link;
   }
 
   const pugi::xml_node enclosure = node.child("enclosure");
   if (!enclosure)
-    return std::unexpected(fail("The update feed lists an update without a download."));
+    return std::unexpected(fail(textKey("The update feed lists an update without a download.")));
   item.packageAddress = enclosure.attribute("url").as_string();
   if (!isHttpsAddress(item.packageAddress)) {
-    return std::unexpected(fail("The update feed lists a download without a secure connection."));
+    return std::unexpected(
+        fail(textKey("The update feed lists a download without a secure connection.")));
   }
   const auto length = parseLength(enclosure.attribute("length").as_string());
   if (!length)
-    return std::unexpected(fail("The update feed lists a download without a valid size."));
+    return std::unexpected(fail(textKey("The update feed lists a download without a valid size.")));
   item.packageLength = *length;
   item.signature = enclosure.attribute("nimbra:edSignature").as_string();
   if (!isSignature(item.signature)) {
-    return std::unexpected(fail("The update feed lists an update without a valid signature."));
+    return std::unexpected(
+        fail(textKey("The update feed lists an update without a valid signature.")));
   }
   return item;
 }
@@ -86,16 +89,17 @@ bool isHttpsAddress(std::string_view address) {
 
 std::expected<Appcast, FeedError> parseAppcast(std::string_view document) {
   if (document.size() > kMaxFeedBytes)
-    return std::unexpected(fail("The update feed is too large."));
+    return std::unexpected(fail(textKey("The update feed is too large.")));
   pugi::xml_document xml;
   // The default options: no document type declarations, no entities beyond
   // the five predefined ones, so nothing in the feed can reach other files.
   const auto parsed =
       xml.load_buffer(document.data(), document.size(), pugi::parse_default, pugi::encoding_utf8);
-  if (!parsed) return std::unexpected(fail("The update feed is not valid XML."));
+  if (!parsed) return std::unexpected(fail(textKey("The update feed is not valid XML.")));
 
   const pugi::xml_node channel = xml.child("rss").child("channel");
-  if (!channel) return std::unexpected(fail("The update feed is not in the expected format."));
+  if (!channel)
+    return std::unexpected(fail(textKey("The update feed is not in the expected format.")));
   Appcast feed;
   for (const pugi::xml_node& node : channel.children("item")) {
     auto item = parseItem(node);

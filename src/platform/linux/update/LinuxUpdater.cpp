@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "model/TextKey.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/update/Installer.h"
 #include "platform/linux/update/Signature.h"
@@ -20,29 +21,31 @@ const char* messageFor(DownloadError::Kind kind, bool package) {
   using K = DownloadError::Kind;
   switch (kind) {
     case K::unreachable:
-      return "The update server could not be reached. Check your internet connection and try again "
-             "later.";
+      return textKey(
+          "The update server could not be reached. Check your internet connection and try again "
+          "later.");
     case K::insecure:
-      return "The update server asked for a connection that is not secure, so the update was "
-             "refused.";
+      return textKey(
+          "The update server asked for a connection that is not secure, so the update was "
+          "refused.");
     case K::untrusted:
-      return "The identity of the update server could not be verified.";
+      return textKey("The identity of the update server could not be verified.");
     case K::refused:
-      return "The update server did not provide the update.";
+      return textKey("The update server did not provide the update.");
     case K::tooLarge:
-      return package ? "The download was larger than announced, so it was refused."
-                     : "The update feed is too large.";
+      return package ? textKey("The download was larger than announced, so it was refused.")
+                     : textKey("The update feed is too large.");
     case K::incomplete:
-      return "The download ended before it was complete.";
+      return textKey("The download ended before it was complete.");
     case K::cancelled:
     case K::failed:
       break;
   }
-  return "The update could not be downloaded.";
+  return textKey("The update could not be downloaded.");
 }
 
 constexpr const char* kBadSignature =
-    "The downloaded update does not carry a valid signature, so it was not installed.";
+    textKey("The downloaded update does not carry a valid signature, so it was not installed.");
 
 }  // namespace
 
@@ -191,7 +194,8 @@ void LinuxUpdater::download(UpdateOffer offer, AppcastItem item) {
        key = options_.publicKey, cancel = cancel_, loop = &loop_,
        progress]() mutable -> DownloadResult {
         auto folder = PrivateFolder::create(parent);
-        if (!folder) return {nullptr, {}, "The update could not be saved on this computer.", false};
+        if (!folder)
+          return {nullptr, {}, textKey("The update could not be saved on this computer."), false};
         auto shared = std::make_shared<PrivateFolder>(std::move(*folder));
         const auto package = shared->path() / ("brisval-nimbra_" + item.version.text() + ".deb");
         const std::uint64_t step = std::max<std::uint64_t>(1, item.packageLength / kProgressSteps);
@@ -243,13 +247,13 @@ void LinuxUpdater::install(std::shared_ptr<PrivateFolder> folder, std::filesyste
       [this, folder](std::optional<InstallResult> result) {
         setPhase(Phase::idle);
         using O = InstallResult::Outcome;
-        if (!result) return report("No software installer was found on this computer.");
+        if (!result) return report(textKey("No software installer was found on this computer."));
         if (result->outcome == O::declined) {
-          return report(
-              "The update was not installed because administrator permission was not given.");
+          return report(textKey(
+              "The update was not installed because administrator permission was not given."));
         }
         if (result->outcome == O::failed)
-          return report("The installer reported an error. The update was not installed.");
+          return report(textKey("The installer reported an error. The update was not installed."));
         // The desktop's installer reads the package after xdg-open returned.
         if (result->outcome == O::handedOver) handedOver_ = folder;
         if (!presenter_) return;

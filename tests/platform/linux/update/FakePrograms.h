@@ -2,12 +2,13 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/linux/TestSupport.h"
 
 namespace nimbra::linux_update {
 
@@ -16,19 +17,11 @@ namespace nimbra::linux_update {
 // exits with a chosen status. Nothing is ever really installed.
 class FakePrograms {
  public:
-  FakePrograms() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "nimbra-fake-bin-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~FakePrograms() {
-    std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-  }
+  FakePrograms() = default;
   FakePrograms(const FakePrograms&) = delete;
   FakePrograms& operator=(const FakePrograms&) = delete;
 
-  std::string path() const { return dir_.string(); }
+  std::string path() const { return dir_.path().string(); }
   std::string program(const std::string& name) const { return (dir_ / name).string(); }
 
   void add(const std::string& name, int status) {
@@ -67,7 +60,7 @@ class FakePrograms {
   }
 
  private:
-  std::filesystem::path dir_;
+  testing_support::TempFolder dir_;
 };
 
 }  // namespace nimbra::linux_update

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/TestSupport.h"
+
 extern char** environ;
 
 namespace nimbra::linux_update {
@@ -21,9 +23,7 @@ namespace nimbra::linux_update {
 class FeedServer {
  public:
   FeedServer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nimbra-feed-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return;
-    folder_ = pattern;
+    if (folder_.path().empty()) return;
     int in[2];
     int out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
@@ -33,7 +33,7 @@ class FeedServer {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     std::string python = NIMBRA_PYTHON;
     std::string script = NIMBRA_FEED_SERVER;
-    std::string dir = folder_.string();
+    std::string dir = folder_.path().string();
     char* argv[] = {python.data(), script.data(), dir.data(), nullptr};
     const bool spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -49,8 +49,6 @@ class FeedServer {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   FeedServer(const FeedServer&) = delete;
   FeedServer& operator=(const FeedServer&) = delete;
@@ -79,7 +77,7 @@ class FeedServer {
     return std::atoi(line.c_str());
   }
 
-  std::filesystem::path folder_;
+  testing_support::TempFolder folder_;
   pid_t pid_ = -1;
   int stdin_ = -1;
   int port_ = 0;
