@@ -135,5 +135,18 @@ TEST_F(UpdateDialogsTest, QuestionsGiveTheCautiousAnswerWhenClosed) {
   shown->close();
 }
 
+TEST_F(UpdateDialogsTest, AProgramThatEndsAnswersNothingForTheUser) {
+  bool answered = false;
+  QPointer<QWidget> question;
+  {
+    UpdateDialogs going(*binding);
+    QObject::connect(&going, &UpdateDialogs::dialogShown, [&](QWidget* d) { question = d; });
+    going.askAutomaticChecks([&](bool) { answered = true; });
+    ASSERT_TRUE(question);
+  }
+  EXPECT_TRUE(question.isNull()) << "the question goes with the dialogs";
+  EXPECT_FALSE(answered) << "ending the program is no \"Don't Check\"";
+}
+
 }  // namespace
 }  // namespace nimbra::ui

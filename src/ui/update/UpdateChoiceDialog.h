@@ -33,6 +33,8 @@ class UpdateChoiceDialog final : public QDialog {
   void setNotes(const QString& notes);
   // An https address (checked by the feed), opened in the browser on a click.
   void setNotesLink(const QString& label, const QString& address);
+  // From now on gives no answer: the program is going, the user chose nothing.
+  void disarm() { answer_ = nullptr; }
 
  protected:
   // Escape and the window's close button: the cautious answer.

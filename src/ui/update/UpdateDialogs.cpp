@@ -16,14 +16,24 @@ using Button = UpdateChoiceDialog::Button;
 UpdateDialogs::UpdateDialogs(ModelBinding& binding, QObject* parent)
     : QObject(parent), binding_(binding) {}
 
-namespace {
+UpdateDialogs::~UpdateDialogs() {
+  for (const auto& dialog : open_) {
+    if (!dialog) continue;
+    if (auto* choice = qobject_cast<UpdateChoiceDialog*>(dialog.data())) choice->disarm();
+    delete dialog.data();
+  }
+}
 
-void present(UpdateDialogs& owner, QDialog* dialog) {
+void UpdateDialogs::present(QDialog* dialog) {
+  std::erase_if(open_, [](const QPointer<QDialog>& d) { return d.isNull(); });
+  open_.emplace_back(dialog);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
-  Q_EMIT owner.dialogShown(dialog);
+  Q_EMIT dialogShown(dialog);
 }
+
+namespace {
 
 QString sizeText(ModelBinding& binding, std::uint64_t bytes) {
   return QLocale(QString::fromStdString(binding.language().effectiveCode()))
@@ -41,7 +51,7 @@ void UpdateDialogs::askAutomaticChecks(std::function<void(bool allow)> answer) {
       {{text(binding_, "Don’t Check"), "updateDontCheck"},
        {text(binding_, "Check Automatically"), "updateCheckAutomatically", true}},
       0, [answer](int choice) { answer(choice == 1); });
-  present(*this, dialog);
+  present(dialog);
 }
 
 void UpdateDialogs::showUpToDate(const std::string& runningVersion) {
@@ -49,7 +59,7 @@ void UpdateDialogs::showUpToDate(const std::string& runningVersion) {
       binding_, text(binding_, "You’re up to date!"),
       formatted(binding_, "NIMBRA %@ is the newest version available.", runningVersion),
       {{text(binding_, "OK"), "updateOk", true}}, 0, [](int) {});
-  present(*this, dialog);
+  present(dialog);
 }
 
 void UpdateDialogs::showUpdateAvailable(const UpdateOffer& offer,
@@ -70,14 +80,14 @@ void UpdateDialogs::showUpdateAvailable(const UpdateOffer& offer,
   if (offer.notesLink) {
     dialog->setNotesLink(text(binding_, "Release Notes"), QString::fromStdString(*offer.notesLink));
   }
-  present(*this, dialog);
+  present(dialog);
 }
 
 void UpdateDialogs::showDownloadStarted(const UpdateOffer& offer, std::function<void()> cancel) {
   if (progress_) progress_->finish();
   progress_ = new UpdateProgressDialog(
       binding_, formatted(binding_, "Downloading NIMBRA %@…", offer.version), std::move(cancel));
-  present(*this, progress_);
+  present(progress_);
 }
 
 void UpdateDialogs::showDownloadProgress(std::uint64_t received, std::uint64_t total) {
@@ -98,7 +108,7 @@ void UpdateDialogs::showReadyToInstall(const UpdateOffer& offer,
       {{text(binding_, "Cancel"), "updateCancel"},
        {text(binding_, "Install"), "updateInstallNow", true}},
       0, [answer](int choice) { answer(choice == 1); });
-  present(*this, dialog);
+  present(dialog);
 }
 
 void UpdateDialogs::showInstalled(bool handedOver, std::function<void(bool restartNow)> answer) {
@@ -112,14 +122,14 @@ void UpdateDialogs::showInstalled(bool handedOver, std::function<void(bool resta
       {{text(binding_, "Later"), "updateRestartLater"},
        {text(binding_, "Restart Now"), "updateRestartNow", true}},
       0, [answer](int choice) { answer(choice == 1); });
-  present(*this, dialog);
+  present(dialog);
 }
 
 void UpdateDialogs::showError(const std::string& message) {
   auto* dialog = new UpdateChoiceDialog(binding_, text(binding_, "The update did not succeed."),
                                         text(binding_, message),
                                         {{text(binding_, "OK"), "updateOk", true}}, 0, [](int) {});
-  present(*this, dialog);
+  present(dialog);
 }
 
 }  // namespace nimbra::ui

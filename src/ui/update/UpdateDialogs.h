@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <vector>
 
 #include "platform/linux/update/UpdatePresenter.h"
 
@@ -22,6 +24,9 @@ class UpdateDialogs final : public QObject, public linux_update::UpdatePresenter
 
  public:
   explicit UpdateDialogs(ModelBinding& binding, QObject* parent = nullptr);
+  // Closes what is still open without answering for the user: a program
+  // that ends has not been told "no".
+  ~UpdateDialogs() override;
 
   void askAutomaticChecks(std::function<void(bool allow)> answer) override;
   void showUpToDate(const std::string& runningVersion) override;
@@ -41,7 +46,10 @@ class UpdateDialogs final : public QObject, public linux_update::UpdatePresenter
   void dialogShown(QWidget* dialog);
 
  private:
+  void present(QDialog* dialog);
+
   ModelBinding& binding_;
+  std::vector<QPointer<QDialog>> open_;
   QPointer<UpdateProgressDialog> progress_;
 };
 
