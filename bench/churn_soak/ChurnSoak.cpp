@@ -135,9 +135,12 @@ long Soak::panelResidentKb() {
   // Not counted among the replies: building the panel is not a pass.
   const auto answer = askProgram(socket_, "show", kReplyTimeout);
   const auto reply = answer ? std::optional(answer->line) : std::nullopt;
-  if (reply != "shown" || !program_->waitLine("panel: open", kReplyTimeout)) {
+  if (reply != "shown") {
     std::fprintf(stderr, "soak: the panel did not open (%s); memory read without it\n",
                  reply.value_or("no reply").c_str());
+  } else {
+    // A panel still open from before says nothing new.
+    program_->waitLine("panel: open", 3s);
   }
   return program_->residentKb();
 }
