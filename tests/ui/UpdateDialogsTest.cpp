@@ -52,7 +52,7 @@ class UpdateDialogsTest : public UiFixture {
 };
 
 TEST_F(UpdateDialogsTest, TheAvailableDialogsThreeChoicesReachTheUpdaterOnce) {
-  // The button clicked; "" presses Escape, none closes the window.
+  // The button clicked, or "" for Escape.
   struct Case {
     const char* name;
     const char* button;
@@ -63,18 +63,15 @@ TEST_F(UpdateDialogsTest, TheAvailableDialogsThreeChoicesReachTheUpdaterOnce) {
       {"skip", "updateSkip", OfferChoice::skip},
       {"later", "updateLater", OfferChoice::later},
       {"escape", "", OfferChoice::later},
-      {"closed", nullptr, OfferChoice::later},
   };
   for (const auto& c : cases) {
     std::vector<OfferChoice> chosen;
     dialogs.showUpdateAvailable(offer(), [&](OfferChoice choice) { chosen.push_back(choice); });
     ASSERT_TRUE(shown) << c.name;
-    if (c.button && *c.button) {
+    if (*c.button) {
       QTest::mouseClick(child<QPushButton>(c.button), Qt::LeftButton);
-    } else if (c.button) {
-      QTest::keyClick(shown, Qt::Key_Escape);
     } else {
-      shown->close();
+      QTest::keyClick(shown, Qt::Key_Escape);
     }
     settle();
     EXPECT_EQ(chosen, std::vector<OfferChoice>{c.expected}) << c.name;
@@ -115,14 +112,21 @@ TEST_F(UpdateDialogsTest, ProgressFillsAndCancelStopsTheDownloadOnce) {
   EXPECT_EQ(cancels, 1) << "without cancelling";
 }
 
-TEST_F(UpdateDialogsTest, QuestionsGiveTheCautiousAnswerWhenClosed) {
+TEST_F(UpdateDialogsTest, QuestionsGiveTheCautiousAnswerOnEscapeAndNoneWhenTheProgramCloses) {
   std::optional<bool> allowed;
   dialogs.askAutomaticChecks([&](bool allow) { allowed = allow; });
   QTest::mouseClick(child<QPushButton>("updateCheckAutomatically"), Qt::LeftButton);
   EXPECT_EQ(allowed, true);
   dialogs.askAutomaticChecks([&](bool allow) { allowed = allow; });
-  shown->close();
+  QTest::keyClick(shown, Qt::Key_Escape);
   EXPECT_EQ(allowed, false);
+
+  allowed.reset();
+  dialogs.askAutomaticChecks([&](bool allow) { allowed = allow; });
+  shown->close();  // as the program quitting closes every window
+  settle();
+  EXPECT_TRUE(shown.isNull());
+  EXPECT_FALSE(allowed.has_value()) << "a close the user did not ask for answers nothing";
 
   std::optional<bool> restart;
   dialogs.showInstalled(false, [&](bool now) { restart = now; });

@@ -1,5 +1,6 @@
 #include "ui/update/UpdateChoiceDialog.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,6 +70,11 @@ void UpdateChoiceDialog::setNotesLink(const QString& label, const QString& addre
 
 void UpdateChoiceDialog::finishWith(int choice) {
   if (auto answer = std::exchange(answer_, {})) answer(choice);
+}
+
+void UpdateChoiceDialog::closeEvent(QCloseEvent* event) {
+  if (!event->spontaneous()) disarm();
+  QDialog::closeEvent(event);
 }
 
 void UpdateChoiceDialog::reject() {

@@ -39,6 +39,9 @@ class UpdateChoiceDialog final : public QDialog {
  protected:
   // Escape and the window's close button: the cautious answer.
   void reject() override;
+  // A close the user did not ask for (the program quitting closes every
+  // window) answers nothing.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void finishWith(int choice);
