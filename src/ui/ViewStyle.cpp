@@ -22,4 +22,9 @@ QString formatted(ModelBinding& binding, const std::string& key, std::string_vie
   return QString::fromStdString(binding.language().formatted(key, argument));
 }
 
+Qt::LayoutDirection readingDirection(ModelBinding& binding) {
+  return binding.language().direction() == TextDirection::rightToLeft ? Qt::RightToLeft
+                                                                      : Qt::LeftToRight;
+}
+
 }  // namespace nimbra::ui

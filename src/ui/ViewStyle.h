@@ -55,4 +55,8 @@ struct ViewStyle {
 QString text(ModelBinding& binding, const std::string& key);
 QString formatted(ModelBinding& binding, const std::string& key, std::string_view argument);
 
+// The reading direction of the user's language, for a view tree and for the
+// menus it opens, which are windows of their own and do not inherit it.
+Qt::LayoutDirection readingDirection(ModelBinding& binding);
+
 }  // namespace nimbra::ui

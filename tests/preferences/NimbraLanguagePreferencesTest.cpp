@@ -111,7 +111,7 @@ TEST_F(LanguagePreferencesTest, LooksTextsUpInTheShippedTables) {
   system_.setPreferredLanguages({"fr-FR", "en"});
   EXPECT_EQ(prefs->formatted("Follows the system language automatically · Currently %@",
                              nativeNameForCode(prefs->effectiveCode())),
-            "Suit automatiquement la langue du système · Actuellement Français");
+            "Suit automatiquement la langue du système · Actuellement\u00a0: Français");
 
   system_.setPreferredLanguages({"en-GB"});  // English has no table: keys as written
   EXPECT_EQ(prefs->localized("Language"), "Language");

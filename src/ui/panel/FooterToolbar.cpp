@@ -140,6 +140,7 @@ void FooterToolbar::refreshLanguageMenu() {
   auto& language = binding_.language();
   const QString title = text(binding_, "Language");
   auto* menu = new QMenu(title, language_);
+  menu->setLayoutDirection(readingDirection(binding_));
   auto* group = new QActionGroup(menu);
   for (NimbraLanguage each : kAllLanguages) {
     const QString name = each == NimbraLanguage::automatic
@@ -164,6 +165,7 @@ void FooterToolbar::refreshAppearanceMenu(const QColor& tint) {
   const auto current = binding_.appearance().mode();
   const QString title = text(binding_, "App appearance");
   auto* menu = new QMenu(title, appearance_);
+  menu->setLayoutDirection(readingDirection(binding_));
   auto* group = new QActionGroup(menu);
   for (NimbraAppearanceMode mode :
        {NimbraAppearanceMode::automatic, NimbraAppearanceMode::light, NimbraAppearanceMode::dark}) {

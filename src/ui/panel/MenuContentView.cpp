@@ -124,9 +124,7 @@ void MenuContentView::setTranslucentGlass(bool translucent) {
 void MenuContentView::refresh() {
   const ViewStyle style = ViewStyle::of(binding_);
   light_ = style.light;
-  setLayoutDirection(binding_.language().direction() == TextDirection::rightToLeft
-                         ? Qt::RightToLeft
-                         : Qt::LeftToRight);
+  setLayoutDirection(readingDirection(binding_));
   header_->refresh(style);
   status_->refresh(style);
   presets_->refresh(style);

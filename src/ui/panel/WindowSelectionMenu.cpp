@@ -58,6 +58,7 @@ void WindowSelectionMenu::refresh() {
 
 void WindowSelectionMenu::rebuildMenu() {
   menu_->clear();
+  menu_->setLayoutDirection(readingDirection(binding_));
   const auto& c = binding_.controller();
   const auto& windows = c.availableFocusWindows();
   setEnabled(!windows.empty());

@@ -101,6 +101,7 @@ QString LanguagePicker::caption(ModelBinding& binding) {
 
 void LanguagePicker::rebuildMenu() {
   menu_->clear();
+  menu_->setLayoutDirection(readingDirection(binding_));
   const auto current = binding_.language().selection();
   for (const NimbraLanguage language : kAllLanguages) {
     QAction* item = menu_->addAction(displayName(binding_, language));

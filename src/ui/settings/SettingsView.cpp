@@ -101,9 +101,7 @@ void SettingsView::showSelectedPage() {
 void SettingsView::refresh() {
   const ViewStyle style = ViewStyle::of(binding_);
   light_ = style.light;
-  setLayoutDirection(binding_.language().direction() == TextDirection::rightToLeft
-                         ? Qt::RightToLeft
-                         : Qt::LeftToRight);
+  setLayoutDirection(readingDirection(binding_));
   applyPalette(*this, style);
   alignLeadingLabels(*this);
   sidebar_->refresh(style);
