@@ -234,6 +234,11 @@ TEST_F(BackdropControlsTest, TheSelectorIsOneNamedGroupOfLabelledSegments) {
   for (StyleSegment* s : selector->segments()) labels.push_back(s->accessibleName().toStdString());
   EXPECT_THAT(labels, testing::ElementsAre("Color background style", "Frosted background style",
                                            "Hybrid background style"));
+
+  // The spoken name is all in the user's language, the style's name included.
+  binding->setLanguage(NimbraLanguage::danish);
+  nextTurn();
+  EXPECT_EQ(selector->segments()[1]->accessibleName().toStdString(), "Baggrundsstil Frostet");
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ void StyleSelector::refresh(const ViewStyle& style) {
   for (StyleSegment* segment : segments_) {
     const std::string raw(rawValue(segment->mode()));
     const bool selected = segment->mode() == current;
-    segment->setText(ui::text(binding_, raw));
-    segment->setAccessibleName(formatted(binding_, "%@ background style", raw));
+    const QString name = ui::text(binding_, raw);
+    segment->setText(name);
+    // The spoken name carries the style's name in the user's language too.
+    segment->setAccessibleName(formatted(binding_, "%@ background style", name.toStdString()));
     segment->setAccessibleDescription(ui::text(binding_, selected ? "Selected" : "Not selected"));
     segment->refresh(style, selected);
   }
