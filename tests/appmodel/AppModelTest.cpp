@@ -54,9 +54,8 @@ TEST_F(AppModelTest, TheStatusLineSaysInTheUsersLanguageWhatTheDesktopCannotDraw
   app.start();
   advance(0.1);
   EXPECT_EQ(app.statusLine(),
-            "Baggrundseffekt aktiv \u00b7 Levende glas kræver en compositor \u2014 viser et "
-            "stillbillede af "
-            "skrivebordet med sløring");
+            "Baggrundseffekt aktiv \u00b7 Levende glas kræver en compositor \u2013 viser et "
+            "sløret stillbillede af skrivebordet");
   sim.desktop.setCapabilities({true, BlurSupport::confirmed});
   advance(0.1);
   EXPECT_EQ(app.statusLine(), "Baggrundseffekt aktiv");
@@ -67,7 +66,7 @@ TEST_F(AppModelTest, TheFeedbackNamesTheLockedApplicationInTheUsersLanguage) {
   app.start();
   EXPECT_EQ(app.feedbackText(), "Ændringer gemmes automatisk.");
   app.controller().applySettings();
-  EXPECT_EQ(app.feedbackText(), "Indstillingerne er gemt \u2014 fokus forbliver låst på Editor.");
+  EXPECT_EQ(app.feedbackText(), "Indstillingerne er gemt \u2013 fokus forbliver låst på Editor.");
 }
 
 TEST_F(AppModelTest, TheBackdropFollowsTheInterfaceModeAndTheDesktopsLook) {
