@@ -23,7 +23,8 @@ void NimbraController::start() {
     const Batch batch(*this);
     publish(backdropStatus_, status, ControllerProperty::backdropStatus);
   }));
-  publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()), ControllerProperty::glassNotice);
+  publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()),
+          ControllerProperty::glassNotice);
   publish(hasAccessibility_, accessibility_.hasPermission(), ControllerProperty::hasAccessibility);
   publish(launchAtLogin_, platform_.loginItems.status() == LoginItemStatus::enabled,
           ControllerProperty::launchAtLogin);
@@ -33,15 +34,20 @@ void NimbraController::start() {
   // Observers never act inline: each hands its work to a later turn of the
   // main loop, and that work does nothing once the controller is gone.
   auto& ws = platform_.workspace;
-  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationActivated, later(&NimbraController::refresh)));
-  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationLaunched, later(&NimbraController::updateRunningApps)));
-  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationTerminated, later(&NimbraController::updateRunningApps)));
-  observers_.push_back(ws.subscribe(WorkspaceEvent::screensChanged, later(&NimbraController::screensChanged)));
-  observers_.push_back(ws.subscribe(WorkspaceEvent::stackingChanged, later(&NimbraController::recheckOrdering)));
   observers_.push_back(
-      ws.subscribe(WorkspaceEvent::capabilitiesChanged, later(&NimbraController::capabilitiesChanged)));
+      ws.subscribe(WorkspaceEvent::applicationActivated, later(&NimbraController::refresh)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationLaunched,
+                                    later(&NimbraController::updateRunningApps)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::applicationTerminated,
+                                    later(&NimbraController::updateRunningApps)));
+  observers_.push_back(
+      ws.subscribe(WorkspaceEvent::screensChanged, later(&NimbraController::screensChanged)));
+  observers_.push_back(
+      ws.subscribe(WorkspaceEvent::stackingChanged, later(&NimbraController::recheckOrdering)));
+  observers_.push_back(ws.subscribe(WorkspaceEvent::capabilitiesChanged,
+                                    later(&NimbraController::capabilitiesChanged)));
 
-  monitorTimer_ = platform_.loop.repeat(seconds(1.0 / 30), seconds(0.005), later(&NimbraController::monitorTick));
+  startMonitorTimer();
   options_.printLine(std::string("[NIMBRA] Menu-bar controls started; Accessibility granted: ") +
                      (hasAccessibility_ ? "true" : "false"));
   refresh();
@@ -51,6 +57,19 @@ void NimbraController::screensChanged() {
   const Batch batch(*this);
   renderer_->rebuildScreens();
   refresh();
+}
+
+// Compatibility mode ticks 30 times a second. A stationary pass is due at
+// most every 0.14 s, which on that clock is every fifth tick, so the
+// stationary clock ticks only then: the same passes without the four idle
+// wake-ups in between.
+void NimbraController::startMonitorTimer() {
+  if (!hasStarted_) return;
+  const Duration interval = compatibilityMode_
+                                ? seconds(kMonitorTickSeconds)
+                                : seconds(kMonitorTickSeconds * kTicksPerStationaryPass);
+  monitorTimer_ =
+      platform_.loop.repeat(interval, seconds(0.005), later(&NimbraController::monitorTick));
 }
 
 void NimbraController::monitorTick() {

@@ -49,7 +49,8 @@ ControllerOptions ControllerOptions::defaults() {
   return o;
 }
 
-std::shared_ptr<NimbraController> NimbraController::create(const Platform& platform, ControllerOptions options) {
+std::shared_ptr<NimbraController> NimbraController::create(const Platform& platform,
+                                                           ControllerOptions options) {
   return std::make_shared<NimbraController>(Private{}, platform, std::move(options));
 }
 
@@ -65,26 +66,31 @@ NimbraController::NimbraController(Private, const Platform& platform, Controller
       locator_(platform.windows, platform.workspace),
       accessibility_(platform.accessibility),
       tintHex_(NimbraColor::defaultHex) {
-  if (!options_.printLine) options_.printLine = [](const std::string& l) { std::cout << l << std::endl; };
-  if (!options_.logLine) options_.logLine = [](const std::string& l) { std::cerr << l << std::endl; };
+  if (!options_.printLine)
+    options_.printLine = [](const std::string& l) { std::cout << l << std::endl; };
+  if (!options_.logLine)
+    options_.logLine = [](const std::string& l) { std::cerr << l << std::endl; };
   if (!options_.style) {
-    options_.style = [&system = platform.system] { return StyleContext{system.effectiveAppearance()}; };
+    options_.style = [&system = platform.system] {
+      return StyleContext{system.effectiveAppearance()};
+    };
   }
   // The program's own domain always opens (in memory at worst).
   store_ = platform.settings.open(options_.identifier);
 
   // Callbacks reach the controller only while it exists.
-  renderer_ = std::make_unique<OverlayCoordinator>(platform.windows, platform.panels, platform.workspace,
-                                                   platform.loop, options_.style,
-                                                   whileAlive(&NimbraController::restoreFocusAfterClick));
+  renderer_ = std::make_unique<OverlayCoordinator>(
+      platform.windows, platform.panels, platform.workspace, platform.loop, options_.style,
+      whileAlive(&NimbraController::restoreFocusAfterClick));
   compatibilityRenderer_ = std::make_unique<CompatibilityOverlayCoordinator>(
       platform.windows, platform.panels, platform.workspace, options_.style);
   geometrySampler_ = std::make_unique<NimbraGeometrySampler>(platform.accessibility, platform.loop,
-                                                              platform.queues, options_.identifier);
+                                                             platform.queues, options_.identifier);
   hotkey_ = std::make_unique<GlobalHotkey>(platform.hotkeys, platform.loop,
-                                           whileAlive(&NimbraController::toggleEnabled), options_.logLine);
+                                           whileAlive(&NimbraController::toggleEnabled),
+                                           options_.logLine);
   windowRaiser_ = std::make_unique<NimbraWindowRaiser>(platform.accessibility, platform.queues,
-                                                        options_.identifier);
+                                                       options_.identifier);
   migrateLegacySettings();
   loadSettings();
 }
@@ -96,7 +102,8 @@ NimbraController::~NimbraController() {
 }
 
 void NimbraController::announce(ControllerProperty property) {
-  if (std::find(pending_.begin(), pending_.end(), property) == pending_.end()) pending_.push_back(property);
+  if (std::find(pending_.begin(), pending_.end(), property) == pending_.end())
+    pending_.push_back(property);
   if (batchDepth_ == 0) Batch{*this};  // an announcement outside any operation goes out at once
 }
 
@@ -142,7 +149,8 @@ void NimbraController::loadSettings() {
 }
 
 BackdropConfiguration NimbraController::backdropConfig() const {
-  return BackdropConfiguration(backdropMode_, tintHex_, dimOpacity_, frostStrength_, frostTone_, glassDepth_);
+  return BackdropConfiguration(backdropMode_, tintHex_, dimOpacity_, frostStrength_, frostTone_,
+                               glassDepth_);
 }
 
 // --- Change effects
@@ -224,8 +232,10 @@ void NimbraController::setTrackingMode(WindowTrackingMode value) {
 
 void NimbraController::setCompatibilityMode(bool value) {
   const Batch batch(*this);
+  const bool clockChanges = value != compatibilityMode_;
   publish(compatibilityMode_, value, ControllerProperty::compatibilityMode);
   store_->set(kCompatibilityMode, value);
+  if (clockChanges) startMonitorTimer();
   renderer_->hide();
   compatibilityRenderer_->hide();
   ++sampleGeneration_;  // reads in flight answer into a stale generation

@@ -63,6 +63,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
  public:
   static constexpr int kMissingWindowTolerance = 19;
   static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
+  static constexpr double kMonitorTickSeconds = 1.0 / 30;
+  static constexpr int kTicksPerStationaryPass = 5;
   static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
   static constexpr std::size_t kMaxFocusWindows = 30;
   static constexpr const char* kInitialFeedback = textKey("Changes are saved automatically.");
@@ -229,6 +231,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void afterStyleChange();
 
   // The monitor pass and its branches
+  void startMonitorTimer();
   void monitorTick();
   void screensChanged();
   bool isOwnApplication(const std::optional<RunningApp>& app) const;

@@ -181,6 +181,29 @@ TEST_F(ControllerFixture, CompatibilityModeRefreshesOnEveryTick) {
   EXPECT_EQ(controller->passCount() - before, 30u);
 }
 
+// The stationary clock wakes only when a pass is due; switching the mode
+// swaps the one clock and keeps the pass rate of each mode.
+TEST_F(ControllerFixture, MonitorClockFollowsTheMode) {
+  makeAndStart();
+  auto clock = [&] {
+    const auto timers = sim.loop.activeTimers();
+    EXPECT_EQ(timers.size(), 1u) << "exactly one monitor clock";
+    return timers.empty() ? Duration::zero() : timers.front().interval;
+  };
+  EXPECT_EQ(clock(), seconds(5.0 / 30));
+  auto passesInOneSecond = [&] {
+    const auto before = controller->passCount();
+    sim.loop.advanceSeconds(1.0);
+    return controller->passCount() - before;
+  };
+  controller->setCompatibilityMode(true);
+  EXPECT_EQ(clock(), seconds(1.0 / 30));
+  EXPECT_EQ(passesInOneSecond(), 30u);
+  controller->setCompatibilityMode(false);
+  EXPECT_EQ(clock(), seconds(5.0 / 30));
+  EXPECT_EQ(passesInOneSecond(), 6u);
+}
+
 TEST_F(ControllerFixture, IgnoredAppsAreNeverLockedAutomatically) {
   store->put("ignoredApps", StringList{"com.example.editor"});
   makeAndStart();
@@ -221,7 +244,8 @@ TEST_F(ControllerFixture, OwnWindowsInFrontAreNeitherLockedNorFought) {
 }
 
 TEST_F(ControllerFixture, SafariPreviewIsPassedAsSafari) {
-  const auto safari = desktop.addApp("com.apple.SafariTechnologyPreview", "Safari Technology Preview");
+  const auto safari =
+      desktop.addApp("com.apple.SafariTechnologyPreview", "Safari Technology Preview");
   const auto big = desktop.addWindow(safari, "Article", Rect{0, 0, 1200, 800});
   desktop.addWindow(safari, "Bar", Rect{0, 0, 1200, 120});
   desktop.setFrontmost(safari);
