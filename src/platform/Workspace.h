@@ -41,6 +41,10 @@ enum class WorkspaceEvent {
   // What the panels can show changed (a compositing manager started or
   // stopped): see PanelHost::capabilities().
   capabilitiesChanged,
+  // A window appeared, went, moved, was resized, or changed its title or
+  // state. Announced only by a workspace whose announcesWindowChanges() is
+  // true; bursts (a window dragged) come as several events.
+  windowsChanged,
 };
 
 class Workspace {
@@ -67,6 +71,9 @@ class Workspace {
   // content is not passed. Ends when the connection goes.
   [[nodiscard]] virtual Connection subscribe(WorkspaceEvent event,
                                              std::function<void()> callback) = 0;
+  // True when every change of a window's place, size, title or state is
+  // announced as windowsChanged, so a reader need not poll to notice one.
+  virtual bool announcesWindowChanges() const { return false; }
 
   // Opens a link in the user's handler. False when it cannot be opened.
   virtual bool openURL(const std::string& url) = 0;
