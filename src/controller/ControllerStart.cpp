@@ -46,8 +46,10 @@ void NimbraController::start() {
       ws.subscribe(WorkspaceEvent::stackingChanged, later(&NimbraController::recheckOrdering)));
   observers_.push_back(ws.subscribe(WorkspaceEvent::capabilitiesChanged,
                                     later(&NimbraController::capabilitiesChanged)));
+  observers_.push_back(
+      ws.subscribe(WorkspaceEvent::windowsChanged, later(&NimbraController::windowsChanged)));
 
-  startMonitorTimer();
+  restartMonitorClock();
   options_.printLine(std::string("[NIMBRA] Menu-bar controls started; Accessibility granted: ") +
                      (hasAccessibility_ ? "true" : "false"));
   refresh();
@@ -59,22 +61,39 @@ void NimbraController::screensChanged() {
   refresh();
 }
 
-// Compatibility mode ticks 30 times a second. A stationary pass is due at
-// most every 0.14 s, which on that clock is every fifth tick, so the
-// stationary clock ticks only then: the same passes without the four idle
-// wake-ups in between.
-void NimbraController::startMonitorTimer() {
+// Compatibility mode follows a moving window on a 30 Hz clock. A stationary
+// pass is due at most every 0.14 s, which on that clock is every fifth tick,
+// so the stationary clock ticks only then: the same passes without the four
+// idle wake-ups in between. Exactly one clock runs at any time.
+void NimbraController::startMonitorTimer(MonitorCadence cadence) {
   if (!hasStarted_) return;
-  const Duration interval = compatibilityMode_
+  monitorCadence_ = cadence;
+  const Duration interval = cadence == MonitorCadence::fast
                                 ? seconds(kMonitorTickSeconds)
                                 : seconds(kMonitorTickSeconds * kTicksPerStationaryPass);
   monitorTimer_ =
       platform_.loop.repeat(interval, seconds(0.005), later(&NimbraController::monitorTick));
 }
 
+// On start and on a mode switch, compatibility mode begins fast, so a window
+// the user is moving right now is followed; the quiet second counts from here.
+void NimbraController::restartMonitorClock() {
+  lastWindowChange_ = platform_.loop.now();
+  startMonitorTimer(compatibilityMode_ ? MonitorCadence::fast : MonitorCadence::stationary);
+}
+
 void NimbraController::monitorTick() {
   const Batch batch(*this);
   if (compatibilityMode_) {
+    // A desktop that announces every window change needs no 30 Hz poll while
+    // nothing moves: after a quiet second the clock slows to the stationary
+    // cadence, whose ticks still run a pass as a heartbeat for anything the
+    // desktop did not announce.
+    const bool quiet = platform_.loop.now() - lastWindowChange_ > kQuietBeforeSlowClock;
+    if (monitorCadence_ == MonitorCadence::fast && quiet &&
+        platform_.workspace.announcesWindowChanges()) {
+      startMonitorTimer(MonitorCadence::stationary);
+    }
     // The cut-out follows a moving window: every tick.
     refresh();
     return;
@@ -84,6 +103,18 @@ void NimbraController::monitorTick() {
     lastStationaryUpdate_ = now;
     refresh();
   }
+}
+
+// Stationary mode ignores window changes: its panels cover whole screens
+// below the locked window, so a move changes nothing they draw, and a
+// restack comes as stackingChanged.
+void NimbraController::windowsChanged() {
+  if (!compatibilityMode_ || !isEnabled_) return;
+  lastWindowChange_ = platform_.loop.now();
+  if (monitorCadence_ == MonitorCadence::fast) return;  // the next tick follows
+  // The first move after a quiet spell is followed at once, not a tick later.
+  startMonitorTimer(MonitorCadence::fast);
+  refresh();
 }
 
 }  // namespace nimbra

@@ -235,7 +235,7 @@ void NimbraController::setCompatibilityMode(bool value) {
   const bool clockChanges = value != compatibilityMode_;
   publish(compatibilityMode_, value, ControllerProperty::compatibilityMode);
   store_->set(kCompatibilityMode, value);
-  if (clockChanges) startMonitorTimer();
+  if (clockChanges) restartMonitorClock();
   renderer_->hide();
   compatibilityRenderer_->hide();
   ++sampleGeneration_;  // reads in flight answer into a stale generation

@@ -65,6 +65,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
   static constexpr double kMonitorTickSeconds = 1.0 / 30;
   static constexpr int kTicksPerStationaryPass = 5;
+  // With a desktop that announces window changes, compatibility mode keeps
+  // the fast clock this long after the last announced change.
+  static constexpr Duration kQuietBeforeSlowClock = std::chrono::seconds(1);
   static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
   static constexpr std::size_t kMaxFocusWindows = 30;
   static constexpr const char* kInitialFeedback = textKey("Changes are saved automatically.");
@@ -231,8 +234,11 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void afterStyleChange();
 
   // The monitor pass and its branches
-  void startMonitorTimer();
+  enum class MonitorCadence { stationary, fast };
+  void startMonitorTimer(MonitorCadence cadence);
+  void restartMonitorClock();
   void monitorTick();
+  void windowsChanged();
   void screensChanged();
   bool isOwnApplication(const std::optional<RunningApp>& app) const;
   static bool isSafari(const RunningApp& app);
@@ -279,6 +285,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   bool hotkeyAvailable_ = false;
   std::unique_ptr<GlobalHotkey> hotkey_;
   TaskHandle monitorTimer_;
+  MonitorCadence monitorCadence_ = MonitorCadence::stationary;
+  TimePoint lastWindowChange_ = kDistantPast;
   bool hasStarted_ = false;
   TaskHandle sessionTimer_;
   std::vector<Connection> observers_;

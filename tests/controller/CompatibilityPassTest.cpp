@@ -51,7 +51,8 @@ TEST_F(CompatibilityPass, OneReadAtATimeAndItsAnswerCutsTheHole) {
   desktop.moveWindow(doc, Rect{300, 200, 800, 600});
   controller->refresh();
   answer();
-  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{300, 200, 800, 600}})) << "the hole follows the window";
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{300, 200, 800, 600}}))
+      << "the hole follows the window";
 }
 
 TEST_F(CompatibilityPass, StaleAnswersAreDroppedAndClearTheFlag) {
@@ -117,7 +118,8 @@ TEST_F(CompatibilityPass, CompanionsAreReadOnlyWhileOneIsInFront) {
   desktop.setFrontmost(a);
   controller->refresh();
   answer();
-  const std::vector<Rect> expected{Rect{100, 100, 800, 600}, Rect{0, 500, 300, 300}, Rect{1500, 500, 300, 300}};
+  const std::vector<Rect> expected{Rect{100, 100, 800, 600}, Rect{0, 500, 300, 300},
+                                   Rect{1500, 500, 300, 300}};
   EXPECT_EQ(holes(), expected) << "A and B, in the workspace's order";
 
   controller->setCompanion("com.example.editor", true);
@@ -143,6 +145,67 @@ TEST_F(CompatibilityPass, StyleChangedDuringAReadIsDrawnInTheNewStyle) {
   ASSERT_FALSE(visiblePanels().empty());
   EXPECT_FALSE(visiblePanels()[0].style->tint.hidden);
   EXPECT_TRUE(visiblePanels()[0].style->glass.hidden);
+}
+
+// A desktop that announces window changes needs the 30 Hz clock only while
+// windows change; in between, a slow heartbeat still runs a pass.
+TEST_F(CompatibilityPass, AnnouncedChangesKeepTheClockFastUntilAQuietSecond) {
+  const Duration fast = seconds(1.0 / 30);
+  const Duration slow = seconds(5.0 / 30);
+  desktop.setAnnouncesWindowChanges(true);
+  startCompatible();
+  EXPECT_EQ(passesIn(0.5), 15u) << "the mode starts fast";
+  passesIn(0.6);
+  EXPECT_EQ(monitorClock(), slow) << "slow after a quiet second";
+  EXPECT_EQ(passesIn(1.0), 6u);
+  answer();
+
+  auto passes = controller->passCount();
+  desktop.moveWindow(doc, Rect{300, 200, 800, 600});
+  sim.loop.runPending();
+  EXPECT_EQ(controller->passCount() - passes, 1u) << "the first move is followed at once";
+  EXPECT_EQ(monitorClock(), fast);
+  answer();
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{300, 200, 800, 600}}));
+
+  passes = controller->passCount();
+  desktop.moveWindow(doc, Rect{400, 250, 800, 600});
+  sim.loop.runPending();
+  EXPECT_EQ(controller->passCount(), passes) << "while fast, the next tick follows";
+  sim.loop.advanceSeconds(1.0 / 30);
+  answer();
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{400, 250, 800, 600}})) << "within one tick";
+  EXPECT_EQ(monitorClock(), fast) << "each change restarts the quiet second";
+
+  passesIn(1.1);
+  EXPECT_EQ(monitorClock(), slow) << "slow again after a quiet second";
+  controller->setCompatibilityMode(false);
+  controller->setCompatibilityMode(true);
+  EXPECT_EQ(passesIn(0.5), 15u) << "switching the mode on starts fast";
+}
+
+// Only a drawn cut-out follows window changes: the stationary panels cover
+// whole screens, and a backdrop that is off draws nothing.
+TEST_F(CompatibilityPass, WindowChangesAreIgnoredWithoutACutOutToFollow) {
+  const std::vector<std::pair<const char*, std::function<void(NimbraController&)>>> cases = {
+      {"stationary mode", [](NimbraController& c) { c.setCompatibilityMode(false); }},
+      {"backdrop off", [](NimbraController& c) { c.setIsEnabled(false); }},
+  };
+  desktop.setAnnouncesWindowChanges(true);
+  startCompatible();
+  for (const auto& [name, apply] : cases) {
+    SCOPED_TRACE(name);
+    controller->setIsEnabled(true);
+    controller->setCompatibilityMode(true);
+    apply(*controller);
+    passesIn(1.1);
+    const Duration clock = monitorClock();
+    const auto passes = controller->passCount();
+    desktop.moveWindow(doc, Rect{300, 200, 800, 600});
+    sim.loop.runPending();
+    EXPECT_EQ(controller->passCount(), passes);
+    EXPECT_EQ(monitorClock(), clock);
+  }
 }
 
 }  // namespace

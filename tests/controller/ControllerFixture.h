@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,8 +66,9 @@ class ControllerFixture : public ::testing::Test {
     for (std::size_t i = 0; i < panels.size(); ++i) {
       ++it;
       if (it == order.end()) return false;
-      const bool isPanel = std::any_of(panels.begin(), panels.end(),
-                                       [&](const sim::SimPanelRecord& p) { return p.number == *it; });
+      const bool isPanel =
+          std::any_of(panels.begin(), panels.end(),
+                      [&](const sim::SimPanelRecord& p) { return p.number == *it; });
       if (!isPanel) return false;
     }
     return true;
@@ -74,6 +76,18 @@ class ControllerFixture : public ::testing::Test {
   void advance(double s) {
     sim.loop.advanceSeconds(s);
     sim.settle();
+  }
+  // The interval of the monitor clock; exactly one clock must run.
+  Duration monitorClock() const {
+    const auto timers = sim.loop.activeTimers();
+    EXPECT_EQ(timers.size(), 1u) << "exactly one monitor clock";
+    return timers.empty() ? Duration::zero() : timers.front().interval;
+  }
+  // Monitor passes in the next `s` seconds (reads on work queues stay out).
+  std::uint64_t passesIn(double s) {
+    const auto before = controller->passCount();
+    sim.loop.advanceSeconds(s);
+    return controller->passCount() - before;
   }
 
   Platform platformBundle = sim.platform();

@@ -173,35 +173,27 @@ TEST_F(ControllerFixture, StationaryTicksRefreshEveryFourteenHundredthsAtMost) {
   EXPECT_EQ(passes, 6u);
 }
 
+// A desktop that does not announce window changes is polled: every tick is a
+// pass, also long after the last change.
 TEST_F(ControllerFixture, CompatibilityModeRefreshesOnEveryTick) {
   store->put("compatibilityMode", true);
   makeAndStart();
-  const auto before = controller->passCount();
-  sim.loop.advanceSeconds(1.0);
-  EXPECT_EQ(controller->passCount() - before, 30u);
+  EXPECT_EQ(passesIn(1.0), 30u);
+  EXPECT_EQ(passesIn(1.0), 30u) << "no announcements: no slow clock after a quiet second";
+  EXPECT_EQ(monitorClock(), seconds(1.0 / 30));
 }
 
 // The stationary clock wakes only when a pass is due; switching the mode
 // swaps the one clock and keeps the pass rate of each mode.
 TEST_F(ControllerFixture, MonitorClockFollowsTheMode) {
   makeAndStart();
-  auto clock = [&] {
-    const auto timers = sim.loop.activeTimers();
-    EXPECT_EQ(timers.size(), 1u) << "exactly one monitor clock";
-    return timers.empty() ? Duration::zero() : timers.front().interval;
-  };
-  EXPECT_EQ(clock(), seconds(5.0 / 30));
-  auto passesInOneSecond = [&] {
-    const auto before = controller->passCount();
-    sim.loop.advanceSeconds(1.0);
-    return controller->passCount() - before;
-  };
+  EXPECT_EQ(monitorClock(), seconds(5.0 / 30));
   controller->setCompatibilityMode(true);
-  EXPECT_EQ(clock(), seconds(1.0 / 30));
-  EXPECT_EQ(passesInOneSecond(), 30u);
+  EXPECT_EQ(monitorClock(), seconds(1.0 / 30));
+  EXPECT_EQ(passesIn(1.0), 30u);
   controller->setCompatibilityMode(false);
-  EXPECT_EQ(clock(), seconds(5.0 / 30));
-  EXPECT_EQ(passesInOneSecond(), 6u);
+  EXPECT_EQ(monitorClock(), seconds(5.0 / 30));
+  EXPECT_EQ(passesIn(1.0), 6u);
 }
 
 TEST_F(ControllerFixture, IgnoredAppsAreNeverLockedAutomatically) {

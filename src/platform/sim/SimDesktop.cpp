@@ -207,7 +207,8 @@ bool SimDesktop::activate(ProcessID pid, std::optional<WindowNumber> window) {
   // The window server raises the application's windows when asked; the
   // application becomes frontmost, and says so, a moment later.
   raiseWindowsOf(pid);
-  if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid) moveToFront(*window);
+  if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid)
+    moveToFront(*window);
   loop_.post(life_.guard([this, pid] {
     auto again = application(pid);
     if (again && !again->terminated) activateByUser(pid);
@@ -240,6 +241,15 @@ void SimDesktop::emit(WorkspaceEvent event) {
   }));
 }
 
+bool SimDesktop::announcesWindowChanges() const {
+  Lock lock(mutex_);
+  return announcesWindowChanges_;
+}
+
+void SimDesktop::windowsChanged() {
+  if (announcesWindowChanges_) emit(WorkspaceEvent::windowsChanged);
+}
+
 bool SimDesktop::openURL(const std::string& url) {
   Lock lock(mutex_);
   if (url.empty()) return false;
@@ -251,7 +261,6 @@ void SimDesktop::beep() {
   Lock lock(mutex_);
   ++beeps_;
 }
-
 
 // --- Control
 
@@ -267,7 +276,8 @@ ProcessID SimDesktop::addApp(std::optional<std::string> bundleID, std::optional<
 void SimDesktop::addOwnApp(std::optional<std::string> name) {
   Lock lock(mutex_);
   if (application(ownPid_)) return;
-  apps_.push_back(RunningApp{ownPid_, ownBundleID_, std::move(name), ActivationPolicy::accessory, false});
+  apps_.push_back(
+      RunningApp{ownPid_, ownBundleID_, std::move(name), ActivationPolicy::accessory, false});
 }
 
 void SimDesktop::raiseWindowsOf(ProcessID pid) {
@@ -293,6 +303,7 @@ void SimDesktop::terminate(ProcessID pid) {
   if (frontmost_ == pid) frontmost_.reset();
   emit(WorkspaceEvent::applicationTerminated);
   emit(WorkspaceEvent::stackingChanged);
+  windowsChanged();
 }
 
 void SimDesktop::setFrontmost(std::optional<ProcessID> pid) {
@@ -310,6 +321,7 @@ WindowNumber SimDesktop::addWindow(ProcessID pid, std::string title, Rect frame,
   w.layer = layer;
   windows_.insert(windows_.begin(), w);
   emit(WorkspaceEvent::stackingChanged);
+  windowsChanged();
   return w.number;
 }
 
@@ -321,26 +333,31 @@ WindowNumber SimDesktop::addWindowAtBack(ProcessID pid, std::string title, Rect 
 }
 
 SimWindow* SimDesktop::find(WindowNumber n) {
-  auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
+  auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
   return it == windows_.end() ? nullptr : &*it;
 }
 
 const SimWindow* SimDesktop::find(WindowNumber n) const {
-  auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
+  auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
   return it == windows_.end() ? nullptr : &*it;
 }
 
 void SimDesktop::moveToFront(WindowNumber n) {
-  auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
+  auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
   if (it != windows_.end()) std::rotate(windows_.begin(), it, it + 1);
 }
 
 void SimDesktop::moveBelow(WindowNumber n, WindowNumber anchor) {
-  auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
+  auto it =
+      std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == n; });
   if (it == windows_.end() || n == anchor) return;
   SimWindow moved = *it;
   windows_.erase(it);
-  auto a = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.number == anchor; });
+  auto a = std::find_if(windows_.begin(), windows_.end(),
+                        [&](const auto& w) { return w.number == anchor; });
   windows_.insert(a == windows_.end() ? a : a + 1, moved);
 }
 
@@ -353,11 +370,13 @@ void SimDesktop::bringToFront(WindowNumber n) {
 void SimDesktop::moveWindow(WindowNumber n, Rect frame) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->frame = frame;
+  windowsChanged();
 }
 
 void SimDesktop::setTitle(WindowNumber n, std::string title) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->title = std::move(title);
+  windowsChanged();
 }
 
 void SimDesktop::setAlpha(WindowNumber n, std::optional<double> alpha) {
@@ -369,18 +388,21 @@ void SimDesktop::setOnScreen(WindowNumber n, bool onScreen) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->onScreen = onScreen;
   emit(WorkspaceEvent::stackingChanged);
+  windowsChanged();
 }
 
 void SimDesktop::setMinimized(WindowNumber n, bool minimized) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->minimized = minimized;
   emit(WorkspaceEvent::stackingChanged);
+  windowsChanged();
 }
 
 void SimDesktop::removeWindow(WindowNumber n) {
   Lock lock(mutex_);
   std::erase_if(windows_, [&](const SimWindow& w) { return w.number == n && !w.isPanel; });
   emit(WorkspaceEvent::stackingChanged);
+  windowsChanged();
 }
 
 std::optional<SimWindow> SimDesktop::window(WindowNumber n) const {
@@ -429,7 +451,8 @@ void SimDesktop::hidePanelsFromList(bool hide) {
 
 void SimDesktop::pushPanelsToBack() {
   Lock lock(mutex_);
-  std::stable_partition(windows_.begin(), windows_.end(), [](const SimWindow& w) { return !w.isPanel; });
+  std::stable_partition(windows_.begin(), windows_.end(),
+                        [](const SimWindow& w) { return !w.isPanel; });
   emit(WorkspaceEvent::stackingChanged);
 }
 
@@ -453,6 +476,11 @@ std::vector<std::optional<WindowNumber>> SimDesktop::activatedWindows() const {
 void SimDesktop::announce(WorkspaceEvent event) {
   Lock lock(mutex_);
   emit(event);
+}
+
+void SimDesktop::setAnnouncesWindowChanges(bool announces) {
+  Lock lock(mutex_);
+  announcesWindowChanges_ = announces;
 }
 
 std::vector<SimPanelRecord> SimDesktop::panels() const {

@@ -79,6 +79,7 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   ProcessID ownProcessID() override { return ownPid_; }
   std::optional<std::string> ownBundleIdentifier() override { return ownBundleID_; }
   Connection subscribe(WorkspaceEvent event, std::function<void()> callback) override;
+  bool announcesWindowChanges() const override;
   bool openURL(const std::string& url) override;
   void beep() override;
 
@@ -134,6 +135,10 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
 
   // --- Control: the rest of the world
   void announce(WorkspaceEvent event);
+  // Off by default. When on, adding, removing, moving, retitling, showing,
+  // hiding or minimising a window (and an application's quitting) is
+  // announced as windowsChanged, as a desktop that reports every change does.
+  void setAnnouncesWindowChanges(bool announces);
 
   // --- Observation
   std::vector<SimPanelRecord> panels() const;
@@ -161,6 +166,7 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   };
 
   void emit(WorkspaceEvent event);
+  void windowsChanged();
   void moveToFront(WindowNumber n);
   void raiseWindowsOf(ProcessID pid);
   void moveBelow(WindowNumber n, WindowNumber anchor);
@@ -184,9 +190,9 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   std::optional<std::string> ownBundleID_;
   ProcessID nextPid_ = 1000;
   WindowNumber nextWindow_ = 1;
-  std::vector<RunningApp> apps_;        // workspace order
+  std::vector<RunningApp> apps_;  // workspace order
   std::optional<ProcessID> frontmost_;
-  std::vector<SimWindow> windows_;      // front to back
+  std::vector<SimWindow> windows_;  // front to back
   std::vector<RawWindowRecord> extraRecords_;
   std::vector<Screen> screens_;
   std::map<WindowNumber, SimPanelRecord> panels_;
@@ -194,6 +200,7 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   bool refuseOrdering_ = false;
   bool ignoreOrdering_ = false;
   bool hidePanels_ = false;
+  bool announcesWindowChanges_ = false;
   std::map<int, Subscriber> subscribers_;
   int nextSubscriber_ = 0;
   std::vector<ProcessID> activations_;
