@@ -46,9 +46,25 @@ ElementRef X11Accessibility::windowElement(WindowNumber number) {
   if (number <= 0 || number > 0xffffffffLL) return 0;
   const auto window = static_cast<xcb_window_t>(number);
   const ElementRef ref = kWindowElement | window;
+  const auto changes = windows_.changeCount();
+  {
+    std::lock_guard lock(mutex_);
+    if (answers(changes).existing.contains(window)) return ref;
+  }
   auto attributes =
       conn_.awaitReply(xcb_get_window_attributes(conn_.raw(), window).sequence, timeoutOf(ref));
-  return attributes ? ref : 0;
+  if (!attributes) return 0;
+  std::lock_guard lock(mutex_);
+  answers(changes).existing.insert(window);
+  return ref;
+}
+
+X11Accessibility::Answers& X11Accessibility::answers(std::uint64_t changes) {
+  // A change announced since (or a read that began before it) starts afresh.
+  if (answers_.changes != changes || std::chrono::steady_clock::now() >= answers_.expires) {
+    answers_ = Answers{changes, deadlineIn(X11WindowServer::kListMaxAge), {}, {}};
+  }
+  return answers_;
 }
 
 void X11Accessibility::setMessagingTimeout(ElementRef element, Duration timeout) {
@@ -99,7 +115,7 @@ std::expected<AXValue, AXError> X11Accessibility::applicationAttribute(ProcessID
   if (attribute == AXAttribute::windows) return list;
   const auto left =
       std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now());
-  if (auto active = workspace_.activeWindow(std::max(left, Duration::zero()))) {
+  if (auto active = workspace_.currentActiveWindow(std::max(left, Duration::zero()))) {
     for (const auto& item : list) {
       if (item->ref == (kWindowElement | *active)) return *item;
     }
@@ -111,6 +127,24 @@ std::expected<AXValue, AXError> X11Accessibility::applicationAttribute(ProcessID
 std::expected<AXValue, AXError> X11Accessibility::windowAttribute(xcb_window_t window,
                                                                   AXAttribute attribute,
                                                                   Duration timeout) {
+  const auto changes = windows_.changeCount();
+  {
+    std::lock_guard lock(mutex_);
+    auto& kept = answers(changes).values;
+    if (auto it = kept.find({window, attribute}); it != kept.end()) return it->second;
+  }
+  auto value = readWindowAttribute(window, attribute, timeout);
+  // Failures are not kept: a window that timed out is asked again.
+  if (value) {
+    std::lock_guard lock(mutex_);
+    answers(changes).values[{window, attribute}] = *value;
+  }
+  return value;
+}
+
+std::expected<AXValue, AXError> X11Accessibility::readWindowAttribute(xcb_window_t window,
+                                                                      AXAttribute attribute,
+                                                                      Duration timeout) {
   auto* c = conn_.raw();
   const Deadline deadline = deadlineIn(timeout);
   auto property = [&](const char* name, std::uint32_t longs) {

@@ -32,6 +32,8 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "platform/Accessibility.h"
 #include "platform/x11/X11Connection.h"
@@ -65,6 +67,19 @@ class X11Accessibility final : public Accessibility {
                                                        Duration timeout);
   std::expected<AXValue, AXError> windowAttribute(xcb_window_t window, AXAttribute attribute,
                                                   Duration timeout);
+  std::expected<AXValue, AXError> readWindowAttribute(xcb_window_t window, AXAttribute attribute,
+                                                      Duration timeout);
+  // Answers about windows, kept while the window server announces no change
+  // and for at most X11WindowServer::kListMaxAge: a compatibility pass asks
+  // the same questions many times a second.
+  struct Answers {
+    std::uint64_t changes = 0;
+    Deadline expires;
+    std::map<std::pair<xcb_window_t, AXAttribute>, AXValue> values;
+    std::set<xcb_window_t> existing;
+  };
+  // The answers still valid (mutex_ held).
+  Answers& answers(std::uint64_t changes);
 
   X11Connection& conn_;
   X11WindowServer& windows_;
@@ -72,6 +87,7 @@ class X11Accessibility final : public Accessibility {
   std::mutex mutex_;
   static constexpr std::size_t kMaxRememberedTimeouts = 1024;
   std::map<ElementRef, Duration> timeouts_;
+  Answers answers_;
 };
 
 }  // namespace nimbra::x11

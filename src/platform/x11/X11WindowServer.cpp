@@ -37,7 +37,7 @@ X11WindowServer::X11WindowServer(X11Connection& conn) : conn_(conn) {
   conn_.internAtoms({"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
                      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
                      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_OPACITY", "_NET_WORKAREA",
-                     "_NET_CURRENT_DESKTOP"});
+                     "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS"});
   auto* c = conn_.raw();
   const auto* res = xcb_get_extension_data(c, &xcb_res_id);
   if (res && res->present) {
@@ -60,33 +60,95 @@ X11WindowServer::X11WindowServer(X11Connection& conn) : conn_(conn) {
   }
   conn_.selectRootEvents(XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
   subscriptions_.push_back(conn_.onEvent(XCB_PROPERTY_NOTIFY, [this](const auto& e) {
-    const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-    if (p.window == conn_.root() &&
-        (p.atom == conn_.atom("_NET_WORKAREA") || p.atom == conn_.atom("_NET_CURRENT_DESKTOP"))) {
-      refreshScreens();
-    }
+    handlePropertyChange(reinterpret_cast<const xcb_property_notify_event_t&>(e));
   }));
   subscriptions_.push_back(conn_.onEvent(XCB_REPARENT_NOTIFY, [this](const auto& e) {
     const auto& r = reinterpret_cast<const xcb_reparent_notify_event_t&>(e);
     forget(r.window);
     forget(r.parent);
+    noteChange(r.window);
   }));
   subscriptions_.push_back(conn_.onEvent(XCB_MAP_NOTIFY, [this](const auto& e) {
-    forget(reinterpret_cast<const xcb_map_notify_event_t&>(e).window);
+    const auto& m = reinterpret_cast<const xcb_map_notify_event_t&>(e);
+    forget(m.window);
+    if (m.event == conn_.root()) noteChange(m.window);
   }));
   subscriptions_.push_back(conn_.onEvent(XCB_DESTROY_NOTIFY, [this](const auto& e) {
-    forget(reinterpret_cast<const xcb_destroy_notify_event_t&>(e).window);
+    const auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(e);
+    forget(d.window);
+    if (d.event == conn_.root()) noteChange(d.window);
   }));
+  subscriptions_.push_back(conn_.onEvent(XCB_CREATE_NOTIFY, [this](const auto& e) {
+    const auto& c = reinterpret_cast<const xcb_create_notify_event_t&>(e);
+    if (c.parent == conn_.root()) noteChange(c.window);
+  }));
+  // These notifications share the layout of their first fields: the window
+  // that was told, then the window that changed.
+  for (int type :
+       {XCB_UNMAP_NOTIFY, XCB_CONFIGURE_NOTIFY, XCB_GRAVITY_NOTIFY, XCB_CIRCULATE_NOTIFY}) {
+    subscriptions_.push_back(conn_.onEvent(static_cast<std::uint8_t>(type), [this](const auto& e) {
+      const auto& u = reinterpret_cast<const xcb_unmap_notify_event_t&>(e);
+      if (u.event == conn_.root()) noteChange(u.window);
+    }));
+  }
 }
 
 X11WindowServer::~X11WindowServer() = default;
 
 void X11WindowServer::forget(xcb_window_t window) {
   std::lock_guard lock(mutex_);
-  ++forgotten_;
   std::erase_if(clients_, [window](const auto& entry) {
     return entry.first == window || entry.second.window == window;
   });
+}
+
+void X11WindowServer::noteChange(xcb_window_t window) {
+  {
+    std::lock_guard lock(mutex_);
+    ++changes_;
+  }
+  if (windowsChanged_ && !isOwnWindow(window)) windowsChanged_();
+}
+
+void X11WindowServer::handlePropertyChange(const xcb_property_notify_event_t& p) {
+  if (p.window == conn_.root()) {
+    if (p.atom == conn_.atom("_NET_WORKAREA") || p.atom == conn_.atom("_NET_CURRENT_DESKTOP")) {
+      refreshScreens();
+    }
+    return;
+  }
+  // Only what a record or a window's geometry shows counts as a change.
+  for (const char* name : {"WM_STATE", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE",
+                           "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_OPACITY", "_NET_FRAME_EXTENTS"}) {
+    if (p.atom == conn_.atom(name)) return noteChange(p.window);
+  }
+  if (p.atom == XCB_ATOM_WM_NAME) noteChange(p.window);
+}
+
+bool X11WindowServer::isOwnWindow(xcb_window_t window) const {
+  return window != XCB_NONE && (window & ~idMask()) == xcb_get_setup(conn_.raw())->resource_id_base;
+}
+
+std::uint64_t X11WindowServer::changeCount() {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
+void X11WindowServer::onWindowsChanged(std::function<void()> callback) {
+  windowsChanged_ = std::move(callback);
+}
+
+void X11WindowServer::watchProperties(const std::vector<xcb_window_t>& windows) {
+  auto* c = conn_.raw();
+  const std::uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+  std::lock_guard lock(mutex_);
+  for (auto w : windows) {
+    // The program's own windows keep the events their owners chose.
+    if (isOwnWindow(w) || !watched_.insert(w).second) continue;
+    // A window that is gone by now answers with an error nobody needs.
+    xcb_discard_reply(c,
+                      xcb_change_window_attributes_checked(c, w, XCB_CW_EVENT_MASK, mask).sequence);
+  }
 }
 
 std::uint32_t X11WindowServer::idMask() const {
@@ -164,6 +226,12 @@ X11WindowServer::Batch X11WindowServer::sendWindowRequests(
     return xcb_get_property(c, 0, w, conn_.atom(name), XCB_ATOM_ANY, 0, longs);
   };
   Batch batch;
+  std::vector<xcb_window_t> readFrom;
+  for (auto t : tops) {
+    const auto it = clients.find(t);
+    readFrom.push_back(it != clients.end() ? it->second.window : t);
+  }
+  watchProperties(readFrom);
   std::vector<xcb_res_client_id_spec_t> specs;
   std::set<std::uint32_t> askedClients;
   for (auto t : tops) {
@@ -233,11 +301,27 @@ std::optional<std::vector<X11Window>> X11WindowServer::collectWindows(const Batc
 }
 
 std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout) {
+  // A test hook inside the read wants the read to happen.
+  if (!afterTreeRead_) {
+    if (auto kept = cachedWindows()) return kept;
+  }
+  return readWindows(timeout);
+}
+
+std::optional<std::vector<X11Window>> X11WindowServer::cachedWindows() {
+  std::lock_guard lock(mutex_);
+  if (!list_ || list_->changes != changes_ || std::chrono::steady_clock::now() >= list_->expires) {
+    return std::nullopt;
+  }
+  return list_->windows;
+}
+
+std::optional<std::vector<X11Window>> X11WindowServer::readWindows(Duration timeout) {
   const Deadline deadline = deadlineIn(timeout);
-  std::uint64_t forgottenBefore = 0;
+  std::uint64_t changesBefore = 0;
   {
     std::lock_guard lock(mutex_);
-    forgottenBefore = forgotten_;
+    changesBefore = changes_;
   }
   auto tops = topLevels(deadline);
   if (!tops) return std::nullopt;
@@ -245,19 +329,24 @@ std::optional<std::vector<X11Window>> X11WindowServer::windows(Duration timeout)
   const auto clients = resolveClients(*tops, deadline);
   auto out = collectWindows(sendWindowRequests(*tops, clients), deadline);
   if (!out) return std::nullopt;
-  {
-    // Remember the clients found; a window shown without one may still be
-    // getting its WM_STATE, so only hidden ones are remembered as unmanaged.
-    // A read that overlapped a reparenting or a destruction may have seen
-    // the old tree: it remembers nothing, so it cannot undo what was forgotten.
-    std::lock_guard lock(mutex_);
-    if (forgotten_ == forgottenBefore) {
-      for (const auto& w : *out) {
-        if (w.managed || !w.viewable) clients_[w.frame] = Client{w.number, w.managed};
-      }
+  std::reverse(out->begin(), out->end());
+  std::lock_guard lock(mutex_);
+  // Remember the clients found; a window shown without one may still be
+  // getting its WM_STATE, so only hidden ones are remembered as unmanaged.
+  // A read that overlapped a change may have seen the old tree: it
+  // remembers nothing, so it cannot undo what was forgotten, and the next
+  // read starts afresh.
+  if (changes_ == changesBefore) {
+    for (const auto& w : *out) {
+      if (w.managed || !w.viewable) clients_[w.frame] = Client{w.number, w.managed};
     }
   }
-  std::reverse(out->begin(), out->end());
+  // Windows no longer listed are no longer watched: the set stays the size
+  // of the desktop, and an identifier used again is watched again.
+  std::set<xcb_window_t> listed(tops->begin(), tops->end());
+  for (const auto& [top, client] : clients) listed.insert(client.window);
+  std::erase_if(watched_, [&](xcb_window_t w) { return !listed.contains(w); });
+  list_ = ListCache{*out, changesBefore, deadlineIn(kListMaxAge)};
   return out;
 }
 
@@ -346,6 +435,8 @@ void X11WindowServer::refreshScreens() {
     changed = !screens_ || screens_->screens != fresh.screens || screens_->primary != fresh.primary;
     screens_ = fresh;
   }
+  // Whether a window lies inside the root window may have changed too.
+  if (changed) noteChange(XCB_NONE);
   if (changed && screensChanged_) screensChanged_();
 }
 

@@ -22,6 +22,15 @@
 //   -100,-100, above everything).
 // - A window that vanishes during the read (an error reply) is left out; a
 //   server that does not answer within the time-out gives an empty list.
+// - The list is kept and read again only after the server announced a
+//   change (a top-level window created, destroyed, mapped, unmapped,
+//   reparented, moved, resized or restacked; a property the records show
+//   changed on a window of the list, whose property changes this
+//   connection takes from the first read of it on), or once it is older
+//   than kListMaxAge, so that a change the server did not announce cannot
+//   outlive it. An idle desktop is thus read about once a second, however
+//   often the program asks. changeCount() lets other readers keep what they
+//   derived from the windows in the same way.
 // - screens(): RandR 1.5 monitors, the primary first (else the server's
 //   first), in screen space (ScreenSpace.h). The visible frame is the
 //   monitor cut by _NET_WORKAREA of the current desktop, else the frame.
@@ -44,6 +53,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,9 +99,19 @@ class X11WindowServer final : public WindowServer {
   Rect primaryMonitor();
   // Called on the main thread after the screens changed.
   void onScreensChanged(std::function<void()> callback);
+  // Called on the main thread after a window of another client appeared,
+  // went, moved, was resized or restacked, or changed its title or state
+  // (the program's own panels are left out: their changes are the
+  // program's own doing).
+  void onWindowsChanged(std::function<void()> callback);
+  // Changes announced so far; what was derived from the windows stays true
+  // while this stays the same (and for at most kListMaxAge).
+  std::uint64_t changeCount();
+
+  static constexpr Duration kListMaxAge = std::chrono::seconds(1);
 
   // Runs between reading the tree and the batch (tests make a window vanish
-  // there).
+  // there); while set, every read goes to the server.
   void setAfterTreeReadForTesting(std::function<void()> hook);
 
  private:
@@ -126,12 +146,29 @@ class X11WindowServer final : public WindowServer {
   ScreenCache readScreens();
   void refreshScreens();
   void forget(xcb_window_t window);
+  void noteChange(xcb_window_t window);
+  void handlePropertyChange(const xcb_property_notify_event_t& event);
+  std::optional<std::vector<X11Window>> cachedWindows();
+  std::optional<std::vector<X11Window>> readWindows(Duration timeout);
+  // Asks for the property changes of the windows in `batch` not yet
+  // watched, ahead of the batch's reads, so no change after a read goes
+  // unannounced.
+  void watchProperties(const std::vector<xcb_window_t>& windows);
+  bool isOwnWindow(xcb_window_t window) const;
 
   X11Connection& conn_;
   bool hasXRes_ = false;
   std::mutex mutex_;
   std::map<xcb_window_t, Client> clients_;  // top-level -> client
-  std::uint64_t forgotten_ = 0;              // entries dropped by events so far
+  std::uint64_t changes_ = 0;               // changes announced so far
+  struct ListCache {
+    std::vector<X11Window> windows;  // front to back
+    std::uint64_t changes;           // changes_ when the read began
+    Deadline expires;
+  };
+  std::optional<ListCache> list_;
+  std::set<xcb_window_t> watched_;  // windows whose property changes we take
+  std::function<void()> windowsChanged_;
   std::optional<ScreenCache> screens_;
   std::function<void()> screensChanged_;
   std::function<void()> afterTreeRead_;

@@ -82,15 +82,17 @@ X11Workspace::X11Workspace(X11Connection& conn, X11WindowServer& windows, MainLo
     if (d.event == conn_.root()) aboveSibling_.erase(d.window);
   }));
   windows_.onScreensChanged([this] { announce(WorkspaceEvent::screensChanged); });
+  windows_.onWindowsChanged([this] { windowsMoved(); });
   if (auto apps = readApplications()) {
     for (const auto& a : *apps) listed_.push_back(a.app.pid);
     snapshot_ = std::move(*apps);
   }
-  if (auto active = activeWindow()) active_ = ownerOf(*active);
+  active_ = readFront(kDefaultReplyTimeout).owner;
 }
 
 X11Workspace::~X11Workspace() {
   windows_.onScreensChanged(nullptr);
+  windows_.onWindowsChanged(nullptr);
   self_.reset();
 }
 
@@ -218,9 +220,37 @@ void X11Workspace::refreshApplications() {
   if (terminated) announce(WorkspaceEvent::applicationTerminated);
 }
 
+X11Workspace::Front X11Workspace::readFront(Duration timeout) {
+  const Deadline deadline = deadlineIn(timeout);
+  Front front{activeWindow(timeout), std::nullopt};
+  if (front.window) {
+    const auto left =
+        std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now());
+    front.owner = ownerOf(*front.window, std::max(left, Duration::zero()));
+  }
+  std::lock_guard lock(mutex_);
+  front_ = front;
+  frontExpires_ = deadlineIn(X11WindowServer::kListMaxAge);
+  return front;
+}
+
+// Between announcements of _NET_ACTIVE_WINDOW the front stays what was read,
+// so a pass asks the server nothing; an unannounced change lasts at most
+// until the kept answer expires.
+X11Workspace::Front X11Workspace::currentFront(Duration timeout) {
+  {
+    std::lock_guard lock(mutex_);
+    if (front_ && std::chrono::steady_clock::now() < frontExpires_) return *front_;
+  }
+  return readFront(timeout);
+}
+
+std::optional<xcb_window_t> X11Workspace::currentActiveWindow(Duration timeout) {
+  return currentFront(timeout).window;
+}
+
 void X11Workspace::noteActive() {
-  std::optional<ProcessID> owner;
-  if (auto w = activeWindow()) owner = ownerOf(*w);
+  const std::optional<ProcessID> owner = readFront(kDefaultReplyTimeout).owner;
   {
     std::lock_guard lock(mutex_);
     if (owner == active_) return;
@@ -237,6 +267,19 @@ void X11Workspace::stackingMoved() {
     if (!self) return;
     (*self)->stackingDebounce_ = TaskHandle{};
     (*self)->announce(WorkspaceEvent::stackingChanged);
+  });
+}
+
+// Bursts of changes (a window dragged) go out as one announcement per turn.
+void X11Workspace::windowsMoved() {
+  if (windowsChangeQueued_) return;
+  windowsChangeQueued_ = true;
+  std::weak_ptr<X11Workspace*> alive = self_;
+  loop_.post([alive] {
+    auto self = alive.lock();
+    if (!self) return;
+    (*self)->windowsChangeQueued_ = false;
+    (*self)->announce(WorkspaceEvent::windowsChanged);
   });
 }
 
@@ -272,9 +315,7 @@ std::optional<ProcessID> X11Workspace::ownerOf(xcb_window_t window, Duration tim
 }
 
 std::optional<RunningApp> X11Workspace::frontmostApplication() {
-  auto w = activeWindow();
-  if (!w) return std::nullopt;
-  auto owner = ownerOf(*w);
+  auto owner = currentFront(kDefaultReplyTimeout).owner;
   if (!owner) return std::nullopt;
   return application(*owner);
 }

@@ -75,6 +75,7 @@ class X11Workspace final : public Workspace {
   ProcessID ownProcessID() override;
   std::optional<std::string> ownBundleIdentifier() override;
   Connection subscribe(WorkspaceEvent event, std::function<void()> callback) override;
+  bool announcesWindowChanges() const override { return true; }
   bool openURL(const std::string& url) override;
   void beep() override;
 
@@ -84,6 +85,9 @@ class X11Workspace final : public Workspace {
   std::optional<ProcessID> ownerOf(xcb_window_t window, Duration timeout = kDefaultReplyTimeout);
   // _NET_ACTIVE_WINDOW; none when no window is active.
   std::optional<xcb_window_t> activeWindow(Duration timeout = kDefaultReplyTimeout);
+  // The same, as last announced (read again when older than
+  // X11WindowServer::kListMaxAge).
+  std::optional<xcb_window_t> currentActiveWindow(Duration timeout = kDefaultReplyTimeout);
   // Sends the activation message for `window`.
   bool activateWindow(xcb_window_t window);
 
@@ -97,8 +101,16 @@ class X11Workspace final : public Workspace {
   // the list changed.
   std::optional<std::vector<AppRecord>> applications();
   void refreshApplications();
+  // The active window and its owner, kept between announcements.
+  struct Front {
+    std::optional<xcb_window_t> window;
+    std::optional<ProcessID> owner;
+  };
+  Front readFront(Duration timeout);
+  Front currentFront(Duration timeout);
   void noteActive();
   void stackingMoved();
+  void windowsMoved();
   void remember(RunningApp app);
 
   X11Connection& conn_;
@@ -109,8 +121,11 @@ class X11Workspace final : public Workspace {
   std::mutex mutex_;
   std::vector<ProcessID> listed_;  // processes in the client list
   std::optional<std::vector<AppRecord>> snapshot_;
-  std::deque<RunningApp> gone_;  // recently terminated
-  std::optional<ProcessID> active_;
+  std::deque<RunningApp> gone_;      // recently terminated
+  std::optional<ProcessID> active_;  // the owner last announced as activated
+  std::optional<Front> front_;
+  std::chrono::steady_clock::time_point frontExpires_;
+  bool windowsChangeQueued_ = false;  // main thread
   std::map<int, std::pair<WorkspaceEvent, std::shared_ptr<std::function<void()>>>> subscribers_;
   int nextSubscriber_ = 0;
   TaskHandle stackingDebounce_;

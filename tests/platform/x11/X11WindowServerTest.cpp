@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "X11TestBase.h"
 #include "platform/x11/X11WindowServer.h"
 #include "tracking/RawFields.h"
@@ -176,6 +178,69 @@ TEST_F(X11WindowServerTest, AServerThatStopsMidReadHoldsTheReadForOneTimeOut) {
   // Dozens of replies were outstanding; each did not get a time-out of its own.
   EXPECT_LT(waited, std::chrono::seconds(2));
   EXPECT_FALSE(numbers().empty());
+}
+
+// Requests the program's connection sent while `read` ran.
+std::uint64_t requestsDuring(xcb_connection_t* c, const std::function<void()>& read) {
+  const auto before = xcb_get_input_focus(c).sequence;
+  read();
+  const auto after = xcb_get_input_focus(c).sequence;
+  xcb_discard_reply(c, before);
+  xcb_discard_reply(c, after);
+  return after - before - 1;
+}
+
+TEST_F(X11WindowServerTest, TheListIsKeptUntilTheServerAnnouncesAChange) {
+  auto editor = window({"--title", "draft", "--geometry", "300x200+50+50"});
+  int announced = 0;
+  server->onWindowsChanged([&] { ++announced; });
+  // The window manager is done with the new window once a while passes
+  // without a word from the server.
+  ASSERT_TRUE(runUntil([&] {
+    const int before = announced;
+    loop.runFor(std::chrono::milliseconds(300));
+    return announced == before;
+  }));
+  numbers();
+  EXPECT_EQ(requestsDuring(conn->raw(), [&] { numbers(); }), 0u)
+      << "an unchanged desktop is not read again";
+
+  // The program's own changes are seen too (they are not announced, but
+  // the window manager may answer them with its own).
+  const xcb_window_t panel = ownPanel();
+  EXPECT_TRUE(runUntil([&] { return numbers().front() == panel; }));
+
+  const std::string id = std::to_string(editor.window);
+  auto frameX = [&] {
+    for (const auto& w : server->windows().value_or(std::vector<X11Window>{})) {
+      if (w.number == editor.window) return w.frameRect.x;
+    }
+    return -1.0;
+  };
+  struct Step {
+    std::vector<std::string> command;
+    std::function<bool()> shows;
+  };
+  const std::vector<Step> steps = {
+      {{"xdotool", "set_window", "--name", "final", id},
+       [&] {
+         const auto* r = record(editor.window);
+         return r && RawFields::text(r->name) == "final";
+       }},
+      {{"xdotool", "windowmove", id, "400", "300"}, [&] { return frameX() == 400; }},
+      {{"xdotool", "windowminimize", id},
+       [&] { return !::testing::Value(numbers(), ::testing::Contains(editor.window)); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(::testing::PrintToString(step.command));
+    announced = 0;
+    ASSERT_EQ(tool(step.command), 0);
+    EXPECT_TRUE(runUntil(step.shows));
+    EXPECT_GT(announced, 0);
+  }
+  // A change the server did not announce cannot outlive the kept list.
+  EXPECT_TRUE(runUntil([&] { return requestsDuring(conn->raw(), [&] { numbers(); }) > 0; },
+                       X11WindowServer::kListMaxAge * 3));
 }
 
 class X11WindowServerWithoutXResTest : public X11WindowServerTest {
