@@ -1,3 +1,8 @@
+// The program front: it answers --help, --version, --list-windows and the
+// control requests itself and loads the desktop module (Qt, ICU, cairo, the
+// updater) only to run the demonstration or the desktop program, so that the
+// quick commands start without loading those libraries.
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -6,14 +11,10 @@
 
 #include "BuildSettings.h"
 #include "app/ControlClient.h"
+#include "app/DesktopModuleLoader.h"
 #include "app/HeadlessDriver.h"
 #ifdef NIMBRA_HAVE_X11
 #include "app/WindowListCommand.h"
-#endif
-#ifdef NIMBRA_HAVE_X11_PROGRAM
-#include "app/X11Program.h"
-#include "platform/linux/AutostartLoginItems.h"
-#include "preferences/ResourceLocator.h"
 #endif
 
 namespace {
@@ -66,25 +67,6 @@ std::filesystem::path executablePath() {
   return std::filesystem::read_symlink("/proc/self/exe", ec);
 }
 
-#ifdef NIMBRA_HAVE_X11_PROGRAM
-// An installed program takes over the login item that an earlier installed
-// copy or version left switched on, so that logging in starts this one; a
-// copy run from a build tree leaves the user's login item alone.
-void refreshLoginItem(const std::filesystem::path& exe) {
-  std::error_code ec;
-  if (exe.empty() ||
-      !std::filesystem::is_directory(nimbra::installedResourcesDirectory(exe.parent_path()), ec)) {
-    return;
-  }
-  auto refreshed =
-      nimbra::linux_backend::AutostartLoginItems::forCurrentUser(exe)->refreshOutdatedEntry();
-  if (!refreshed) {
-    std::cerr << "brisval-nimbra: the login item could not be updated: " << refreshed.error()
-              << "\n";
-  }
-}
-#endif
-
 int refuse(const std::string& why) {
   std::cerr << "brisval-nimbra: " << why << " (try --help)\n";
   return 2;
@@ -93,9 +75,12 @@ int refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  nimbra::app::DriverOptions demo;
+  const nimbra::app::DriverOptions demo;
   const auto exe = executablePath();
-  if (!exe.empty()) demo.executableDir = exe.parent_path();
+  const std::string exePath = exe.string();
+  const std::string exeDir = exe.empty() ? std::string() : exe.parent_path().string();
+  NimbraModuleRequest program{NIMBRA_DESKTOP_PROGRAM, exePath.c_str(), exeDir.c_str(),
+                              demo.duration, demo.realTime ? 1 : 0};
   std::string backend = "x11";
   bool listWindows = false;
   std::string request;
@@ -110,7 +95,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--fast") {
-      demo.realTime = false;
+      program.demoRealTime = 0;
     } else if (arg == "--backend" && i + 1 < argc) {
       backend = argv[++i];
       if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
@@ -134,7 +119,7 @@ int main(int argc, char** argv) {
         const double d = std::stod(argv[++i], &used);
         if (used != std::strlen(argv[i]) || !(d > 0 && d <= 600))
           throw std::invalid_argument("range");
-        demo.duration = d;
+        program.demoDuration = d;
       } catch (const std::exception&) {
         return refuse("--duration wants a number of seconds between 0 and 600");
       }
@@ -146,16 +131,12 @@ int main(int argc, char** argv) {
     return nimbra::app::runControlCommand(nimbra::app::controlPaths(nimbra::processEnvironment()),
                                           request, std::cout, std::cerr);
   }
-  if (backend == "sim" && !listWindows) return nimbra::app::runHeadlessDriver(demo, std::cout);
+  if (backend == "sim" && !listWindows) {
+    program.program = NIMBRA_DEMO_PROGRAM;
+    return nimbra::app::runDesktopModule(program, std::cerr);
+  }
 #ifdef NIMBRA_HAVE_X11
   if (listWindows) return nimbra::app::listWindows(std::cout);
 #endif
-#ifdef NIMBRA_HAVE_X11_PROGRAM
-  refreshLoginItem(exe);
-  return nimbra::app::runX11Program({demo.executableDir, exe}, std::cout);
-#else
-  std::cerr << "brisval-nimbra: this build has no desktop program (it needs X11 and Qt); try "
-               "--backend sim\n";
-  return 2;
-#endif
+  return nimbra::app::runDesktopModule(program, std::cerr);
 }

@@ -1,6 +1,5 @@
 #include "model/UnicodeText.h"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -28,13 +27,22 @@ void forEachCodePoint(std::string_view text, Visit visit) {
   }
 }
 
+// Unicode's White_Space property, unchanged since Unicode 6.3. Kept here
+// rather than asked of ICU: the window list trims every title, and the
+// program front that prints it loads no ICU, so that it starts fast.
+bool isWhiteSpace(UChar32 c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
 }  // namespace
 
 std::string_view trimmedWhiteSpace(std::string_view text) {
   std::size_t first = text.size();  // start of the first code point kept
   std::size_t last = 0;              // end of the last code point kept
   forEachCodePoint(text, [&](std::size_t start, std::size_t end, UChar32 c) {
-    if (c < 0 || !u_isUWhiteSpace(c)) {
+    if (c < 0 || !isWhiteSpace(c)) {
       if (first == text.size()) first = start;
       last = end;
     }

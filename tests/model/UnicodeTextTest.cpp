@@ -1,7 +1,10 @@
 #include "model/UnicodeText.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
+#include <cstdint>
 #include <string>
 
 namespace nimbra {
@@ -34,6 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
                              "\xff"
                              "abc\xc3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The white space the trim knows by heart is ICU's White_Space property, code
+// point for code point.
+TEST(TrimmedWhiteSpaceTest, TrimsExactlyUnicodesWhiteSpace) {
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (U_IS_SURROGATE(c)) continue;
+    std::uint8_t bytes[U8_MAX_LENGTH];
+    std::int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    const std::string_view text(reinterpret_cast<const char*>(bytes),
+                                static_cast<std::size_t>(length));
+    ASSERT_EQ(trimmedWhiteSpace(text).empty(), u_isUWhiteSpace(c) != 0) << "U+" << std::hex << c;
+  }
+}
 
 }  // namespace
 }  // namespace nimbra
