@@ -75,12 +75,12 @@ int refuse(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const nimbra::app::DriverOptions demo;
+  const nimbra::app::DriverOptions demoDefaults;
   const auto exe = executablePath();
   const std::string exePath = exe.string();
   const std::string exeDir = exe.empty() ? std::string() : exe.parent_path().string();
   NimbraModuleRequest program{NIMBRA_DESKTOP_PROGRAM, exePath.c_str(), exeDir.c_str(),
-                              demo.duration, demo.realTime ? 1 : 0};
+                              demoDefaults.duration, demoDefaults.realTime ? 1 : 0};
   std::string backend = "x11";
   bool listWindows = false;
   std::string request;
