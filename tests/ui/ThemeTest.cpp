@@ -98,6 +98,11 @@ TEST(SymbolTable, KnownSymbolPaintsAndUnknownOneDrawsNothing) {
   const QIcon icon = symbolIcon("timer", Qt::black, 16);
   ASSERT_FALSE(icon.isNull());
   EXPECT_GT(inkedPixels(icon.pixmap(16, 16).toImage()), 10);
+  // Views ask on every refresh: the same request is the same icon (a new one
+  // each time fills Qt's pixmap cache), another colour or size is not.
+  EXPECT_EQ(symbolIcon("timer", Qt::black, 16).cacheKey(), icon.cacheKey());
+  EXPECT_NE(symbolIcon("timer", Qt::white, 16).cacheKey(), icon.cacheKey());
+  EXPECT_NE(symbolIcon("timer", Qt::black, 14).cacheKey(), icon.cacheKey());
 }
 
 // --- Fonts -----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 #include <QStringList>
@@ -112,8 +113,9 @@ void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view name, c
   painter.restore();
 }
 
-QIcon symbolIcon(std::string_view name, const QColor& color, int px) {
-  if (symbolText(name).isEmpty() || px <= 0) return QIcon{};
+namespace {
+
+QIcon drawSymbolIcon(std::string_view name, const QColor& color, int px) {
   QIcon icon;
   // A sharp glyph on every screen scale the desktop may use.
   for (const double scale : {1.0, 2.0}) {
@@ -126,6 +128,27 @@ QIcon symbolIcon(std::string_view name, const QColor& color, int px) {
     painter.end();
     icon.addPixmap(pixmap);
   }
+  return icon;
+}
+
+}  // namespace
+
+QIcon symbolIcon(std::string_view name, const QColor& color, int px) {
+  if (symbolText(name).isEmpty() || px <= 0) return QIcon{};
+  // Views ask again on every refresh. A new icon each time would leave a
+  // new entry in Qt's pixmap cache each time, which grows for as long as the
+  // program runs; the same icon is handed out instead. A handful of symbols
+  // in a handful of theme colours and sizes: the table stays small, and it
+  // starts afresh should it ever grow. Never destroyed (GUI thread only), so
+  // no pixmap is freed after the application object has gone.
+  constexpr qsizetype kMaxIcons = 512;
+  static auto* made = new QHash<QString, QIcon>;
+  const QString key = QString::fromLatin1(name.data(), qsizetype(name.size())) + u'|' +
+                      color.name(QColor::HexArgb) + u'|' + QString::number(px);
+  if (auto it = made->constFind(key); it != made->constEnd()) return *it;
+  if (made->size() >= kMaxIcons) made->clear();
+  const QIcon icon = drawSymbolIcon(name, color, px);
+  made->insert(key, icon);
   return icon;
 }
 
