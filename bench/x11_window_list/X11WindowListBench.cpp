@@ -1,5 +1,6 @@
 // Reads of the X11 window list on a private Xvfb with openbox and 50 test
-// windows: the time of one in-process read (mean, p50, p95 over 200), then
+// windows: the time of one in-process read from the server and of one while
+// nothing changed (the list kept; mean, p50, p95 over 200 each), then
 // `brisval-nimbra --list-windows` against `wmctrl -lpG` as whole processes
 // (20 runs each) and their ratio. Run by hand; prints figures only.
 //
@@ -116,15 +117,24 @@ int main(int argc, char** argv) {
   std::printf("window list on %s with openbox, %d test windows (+ openbox's own)\n",
               display.c_str(), kWindows);
   std::printf("records per read: %zu\n", server.onScreenWindows().size());
-  std::vector<double> reads;
-  for (int i = 0; i < kReads; ++i) {
-    const auto start = Clock::now();
-    const auto list = server.onScreenWindows();
-    reads.push_back(millis(Clock::now() - start));
-    if (list.empty()) std::fprintf(stderr, "x11_window_list: an empty read\n");
-    (*conn)->dispatchPending();
-  }
-  report("in-process read", reads);
+  // A read from the server, and a read while the server announced no
+  // change since the last one (the list is kept then).
+  auto timeReads = [&](const char* what) {
+    std::vector<double> reads;
+    for (int i = 0; i < kReads; ++i) {
+      const auto start = Clock::now();
+      const auto list = server.onScreenWindows();
+      reads.push_back(millis(Clock::now() - start));
+      if (list.empty()) std::fprintf(stderr, "x11_window_list: an empty read\n");
+      (*conn)->dispatchPending();
+    }
+    report(what, reads);
+  };
+  // A hook inside the read makes every read go to the server.
+  server.setAfterTreeReadForTesting([] {});
+  timeReads("in-process read from the server");
+  server.setAfterTreeReadForTesting(nullptr);
+  timeReads("in-process read, nothing changed");
 
   // What a one-shot listing costs inside the process, opening everything
   // the program opens against opening only what the table needs.
