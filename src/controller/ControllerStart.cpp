@@ -68,9 +68,10 @@ void NimbraController::screensChanged() {
 void NimbraController::startMonitorTimer(MonitorCadence cadence) {
   if (!hasStarted_) return;
   monitorCadence_ = cadence;
-  const Duration interval = cadence == MonitorCadence::fast
-                                ? seconds(kMonitorTickSeconds)
-                                : seconds(kMonitorTickSeconds * kTicksPerStationaryPass);
+  int ticks = 1;
+  if (cadence == MonitorCadence::stationary) ticks = kTicksPerStationaryPass;
+  if (cadence == MonitorCadence::heartbeat) ticks = kTicksPerHeartbeat;
+  const Duration interval = seconds(kMonitorTickSeconds * ticks);
   monitorTimer_ =
       platform_.loop.repeat(interval, seconds(0.005), later(&NimbraController::monitorTick));
 }
@@ -86,13 +87,13 @@ void NimbraController::monitorTick() {
   const Batch batch(*this);
   if (compatibilityMode_) {
     // A desktop that announces every window change needs no 30 Hz poll while
-    // nothing moves: after a quiet second the clock slows to the stationary
-    // cadence, whose ticks still run a pass as a heartbeat for anything the
-    // desktop did not announce.
+    // nothing moves: after a quiet second the clock slows to a heartbeat
+    // twice a second, whose ticks still run a pass for anything the desktop
+    // did not announce.
     const bool quiet = platform_.loop.now() - lastWindowChange_ > kQuietBeforeSlowClock;
     if (monitorCadence_ == MonitorCadence::fast && quiet &&
         platform_.workspace.announcesWindowChanges()) {
-      startMonitorTimer(MonitorCadence::stationary);
+      startMonitorTimer(MonitorCadence::heartbeat);
     }
     // The cut-out follows a moving window: every tick.
     refresh();

@@ -65,6 +65,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
   static constexpr double kMonitorTickSeconds = 1.0 / 30;
   static constexpr int kTicksPerStationaryPass = 5;
+  // Compatibility mode's pass rate while an announcing desktop is quiet.
+  static constexpr int kTicksPerHeartbeat = 15;
   // With a desktop that announces window changes, compatibility mode keeps
   // the fast clock this long after the last announced change.
   static constexpr Duration kQuietBeforeSlowClock = std::chrono::seconds(1);
@@ -234,7 +236,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void afterStyleChange();
 
   // The monitor pass and its branches
-  enum class MonitorCadence { stationary, fast };
+  enum class MonitorCadence { stationary, fast, heartbeat };
   void startMonitorTimer(MonitorCadence cadence);
   void restartMonitorClock();
   void monitorTick();

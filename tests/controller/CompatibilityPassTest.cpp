@@ -151,13 +151,13 @@ TEST_F(CompatibilityPass, StyleChangedDuringAReadIsDrawnInTheNewStyle) {
 // windows change; in between, a slow heartbeat still runs a pass.
 TEST_F(CompatibilityPass, AnnouncedChangesKeepTheClockFastUntilAQuietSecond) {
   const Duration fast = seconds(1.0 / 30);
-  const Duration slow = seconds(5.0 / 30);
+  const Duration slow = seconds(15.0 / 30);
   desktop.setAnnouncesWindowChanges(true);
   startCompatible();
   EXPECT_EQ(passesIn(0.5), 15u) << "the mode starts fast";
   passesIn(0.6);
   EXPECT_EQ(monitorClock(), slow) << "slow after a quiet second";
-  EXPECT_EQ(passesIn(1.0), 6u);
+  EXPECT_EQ(passesIn(1.0), 2u);
   answer();
 
   auto passes = controller->passCount();
