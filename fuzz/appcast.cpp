@@ -3,7 +3,7 @@
 // addresses, a size within bounds, a 64-byte signature), a refusal says why,
 // and the newest update is newer than the running version.
 
-#include "platform/linux/update/Appcast.h"
+#include "backends/linux/update/Appcast.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/linux/DesktopEntry.h"
+#include "backends/linux/DesktopEntry.h"
 
 using namespace nimbra::linux_backend;
 

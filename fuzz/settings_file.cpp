@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "platform/linux/SettingsJson.h"
+#include "backends/linux/SettingsJson.h"
 
 using namespace nimbra::linux_backend;
 

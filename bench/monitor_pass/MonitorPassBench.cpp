@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 
 namespace nimbra {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/x11/BoxBlur.h"
+#include "backends/x11/BoxBlur.h"
 
 namespace {
 

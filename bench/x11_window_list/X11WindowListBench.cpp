@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "XFixture.h"
-#include "platform/linux/PollMainLoop.h"
-#include "platform/x11/WindowTable.h"
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/X11Platform.h"
-#include "platform/x11/X11WindowServer.h"
+#include "backends/linux/PollMainLoop.h"
+#include "backends/x11/WindowTable.h"
+#include "backends/x11/X11Connection.h"
+#include "backends/x11/X11Platform.h"
+#include "backends/x11/X11WindowServer.h"
 
 extern char** environ;
 

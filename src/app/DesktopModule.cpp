@@ -7,7 +7,7 @@
 #include "app/HeadlessDriver.h"
 #ifdef NIMBRA_HAVE_X11_PROGRAM
 #include "app/X11Program.h"
-#include "platform/linux/AutostartLoginItems.h"
+#include "backends/linux/AutostartLoginItems.h"
 #include "preferences/ResourceLocator.h"
 #endif
 

@@ -8,7 +8,7 @@
 
 #include "BuildSettings.h"
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "preferences/Environment.h"
 #include "preferences/PreferredLanguages.h"
 #include "preferences/ResourceLocator.h"

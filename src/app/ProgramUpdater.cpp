@@ -7,7 +7,7 @@
 #include "appmodel/AppModel.h"
 
 #ifdef NIMBRA_HAVE_LINUX_UPDATER
-#include "platform/linux/update/LinuxUpdater.h"
+#include "backends/linux/update/LinuxUpdater.h"
 #include "ui/update/UpdateDialogs.h"
 #else
 #include "app/UnavailableUpdater.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "app/DesktopSession.h"
-#include "platform/x11/WindowTable.h"
+#include "backends/x11/WindowTable.h"
 
 namespace nimbra::app {
 

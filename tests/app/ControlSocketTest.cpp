@@ -16,7 +16,7 @@
 
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
-#include "platform/linux/PollMainLoop.h"
+#include "backends/linux/PollMainLoop.h"
 
 namespace nimbra::app {
 namespace {

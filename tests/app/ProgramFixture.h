@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "X11TestBase.h"
-#include "platform/x11/X11WindowServer.h"
+#include "backends/x11/X11WindowServer.h"
 #include "tracking/WindowRecords.h"
 
 namespace nimbra::x11 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "preferences/Environment.h"
 #include "preferences/ResourceLocator.h"
 

@@ -1,5 +1,5 @@
 #include "ControllerFixture.h"
-#include "platform/sim/SimAccessibility.h"
+#include "backends/sim/SimAccessibility.h"
 
 namespace nimbra::testing {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controller/NimbraController.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 
 namespace nimbra::testing {
 

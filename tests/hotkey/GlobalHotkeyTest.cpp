@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/SimMainLoop.h"
-#include "platform/sim/SimServices.h"
+#include "backends/sim/SimMainLoop.h"
+#include "backends/sim/SimServices.h"
 
 namespace nimbra {
 namespace {

@@ -3,8 +3,8 @@
 #include "overlay/CompatibilityOverlayCoordinator.h"
 #include "overlay/CutoutShape.h"
 #include "overlay/UnmappingHost.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimDesktop.h"
+#include "backends/sim/SimMainLoop.h"
 
 namespace nimbra {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "overlay/OverlayCoordinator.h"
 #include "overlay/UnmappingHost.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimDesktop.h"
+#include "backends/sim/SimMainLoop.h"
 
 namespace nimbra {
 namespace {

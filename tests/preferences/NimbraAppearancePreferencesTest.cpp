@@ -4,8 +4,8 @@
 #include <ostream>
 
 #include "BuildSettings.h"
-#include "platform/sim/SimServices.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimServices.h"
+#include "backends/sim/SimMainLoop.h"
 #include "preferences/FakeSettingsStore.h"
 #include "preferences/NimbraAppearancePreferences.h"
 

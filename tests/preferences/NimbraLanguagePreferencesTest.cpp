@@ -3,8 +3,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/sim/SimServices.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimServices.h"
+#include "backends/sim/SimMainLoop.h"
 #include "preferences/Environment.h"
 #include "preferences/FakeSettingsStore.h"
 #include "preferences/NimbraLanguagePreferences.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/TimedMainLoop.h"
-#include "platform/linux/PollMainLoop.h"
+#include "backends/linux/PollMainLoop.h"
 
 namespace nimbra::app {
 namespace {

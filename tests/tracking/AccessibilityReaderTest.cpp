@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimAccessibility.h"
+#include "backends/sim/SimDesktop.h"
+#include "backends/sim/SimMainLoop.h"
 #include "tracking/AccessibilityReader.h"
 #include "tracking/AccessibilityValues.h"
 

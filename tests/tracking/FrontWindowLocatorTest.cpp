@@ -3,8 +3,8 @@
 #include <limits>
 
 #include "RawRecord.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/SimDesktop.h"
+#include "backends/sim/SimMainLoop.h"
 #include "tracking/FrontWindowLocator.h"
 
 namespace nimbra {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/sim/ManualWorkQueue.h"
-#include "platform/sim/SimAccessibility.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/SimMainLoop.h"
+#include "backends/sim/ManualWorkQueue.h"
+#include "backends/sim/SimAccessibility.h"
+#include "backends/sim/SimDesktop.h"
+#include "backends/sim/SimMainLoop.h"
 #include "tracking/NimbraGeometrySampler.h"
 
 namespace nimbra {

@@ -10,7 +10,7 @@
 
 #include "BuildSettings.h"
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 
 namespace nimbra::ui {

@@ -21,7 +21,7 @@
 #include "ScreenshotLook.h"
 #include "SettingsScreenshots.h"
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/panel/MenuContentView.h"
 #include "ui/panel/MoreOptions.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 
 namespace nimbra::ui {
 

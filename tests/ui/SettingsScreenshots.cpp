@@ -11,7 +11,7 @@
 
 #include "SampleDesktop.h"
 #include "appmodel/AppModel.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindowManager.h"

@@ -11,9 +11,9 @@
 
 #include "BuildSettings.h"
 #include "appmodel/AppModel.h"
-#include "platform/linux/update/LinuxUpdater.h"
-#include "platform/qt/QtMainLoop.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/linux/update/LinuxUpdater.h"
+#include "backends/qt/QtMainLoop.h"
+#include "backends/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/update/UpdateDialogs.h"
 

@@ -13,7 +13,7 @@
 
 #include "SampleDesktop.h"
 #include "UpdateProgram.h"
-#include "platform/sim/SimPlatform.h"
+#include "backends/sim/SimPlatform.h"
 #include "ui/ModelBinding.h"
 #include "ui/update/UpdateDialogs.h"
 

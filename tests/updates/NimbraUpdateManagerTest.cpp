@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/sim/SimMainLoop.h"
-#include "platform/sim/SimServices.h"
+#include "backends/sim/SimMainLoop.h"
+#include "backends/sim/SimServices.h"
 #include "updates/NimbraUpdateManager.h"
 
 namespace nimbra {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <vector>
 
-#include "platform/linux/update/UpdatePresenter.h"
+#include "backends/linux/update/UpdatePresenter.h"
 
 namespace nimbra::ui {
 
