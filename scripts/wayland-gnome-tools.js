@@ -1,0 +1,149 @@
+// Screenshots, key presses and the overview in a GNOME Shell session of
+// scripts/wayland-session. Runs under gjs inside the rig's tree, on the
+// session's bus.
+//
+//   gjs wayland-gnome-tools.js shot FILE.png
+//   gjs wayland-gnome-tools.js key COMBO...      e.g. Return, ctrl+alt+super+f
+//   gjs wayland-gnome-tools.js hide-overview     once the shell's start is over
+//
+// Exit status 0 on success, 1 with a message on standard error.
+
+const {Gio, GLib} = imports.gi;
+
+const bus = Gio.DBus.session;
+
+function call(dest, path, iface, method, params = null, replyType = null) {
+    return bus.call_sync(dest, path, iface, method, params,
+        replyType ? new GLib.VariantType(replyType) : null, Gio.DBusCallFlags.NONE, 10000, null);
+}
+
+function dbus(method, params, replyType) {
+    return call('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', method, params, replyType);
+}
+
+// Owns a well-known name on this connection unless someone else does.
+function own(name) {
+    const DO_NOT_QUEUE = 4, PRIMARY_OWNER = 1, ALREADY_OWNER = 4;
+    const [reply] = dbus('RequestName', new GLib.Variant('(su)', [name, DO_NOT_QUEUE]), '(u)').deepUnpack();
+    return reply === PRIMARY_OWNER || reply === ALREADY_OWNER;
+}
+
+function release(name) {
+    dbus('ReleaseName', new GLib.Variant('(s)', [name]), '(u)');
+}
+
+// The shell takes screenshots only for callers owning a name it trusts,
+// which differs between releases: try each until one is let in.
+function shot(file) {
+    const trusted = ['org.gnome.SettingsDaemon.MediaKeys', 'org.gnome.Screenshot'];
+    const refusals = [];
+    for (const name of trusted) {
+        if (!own(name)) {
+            refusals.push(`${name} is owned by another client`);
+            continue;
+        }
+        try {
+            const [ok] = call('org.gnome.Shell.Screenshot', '/org/gnome/Shell/Screenshot',
+                'org.gnome.Shell.Screenshot', 'Screenshot', new GLib.Variant('(bbs)', [false, false, file]),
+                '(bs)').deepUnpack();
+            if (ok)
+                return 0;
+            refusals.push(`as ${name}: the shell answered false`);
+        } catch (e) {
+            refusals.push(`as ${name}: ${e.message}`);
+        } finally {
+            release(name);
+        }
+    }
+    printerr(`gnome-tools: no screenshot: ${refusals.join('; ')}`);
+    return 1;
+}
+
+const KEYSYMS = {
+    ctrl: 0xffe3, control: 0xffe3, shift: 0xffe1, alt: 0xffe9, super: 0xffeb, meta: 0xffeb, logo: 0xffeb,
+    win: 0xffeb, Return: 0xff0d, Escape: 0xff1b, Tab: 0xff09, BackSpace: 0xff08, Delete: 0xffff,
+    space: 0x20, Home: 0xff50, Left: 0xff51, Up: 0xff52, Right: 0xff53, Down: 0xff54, End: 0xff57,
+    Page_Up: 0xff55, Page_Down: 0xff56,
+};
+for (let i = 1; i <= 12; i++)
+    KEYSYMS[`F${i}`] = 0xffbe + i - 1;
+
+function keysym(name) {
+    if (name in KEYSYMS)
+        return KEYSYMS[name];
+    // A printable Latin-1 character is its own keysym.
+    if (name.length === 1 && name.charCodeAt(0) >= 0x20 && name.charCodeAt(0) <= 0xff)
+        return name.charCodeAt(0);
+    throw new Error(`unknown key '${name}'`);
+}
+
+// Presses each combination's keys in order and lets go in reverse, through
+// a remote desktop session (input as if from a real keyboard).
+function key(combos) {
+    const sequences = combos.map(combo => combo.split('+').map(keysym));
+    const service = 'org.gnome.Mutter.RemoteDesktop';
+    const [session] = call(service, '/org/gnome/Mutter/RemoteDesktop', service, 'CreateSession', null, '(o)')
+        .deepUnpack();
+    const iface = `${service}.Session`;
+    call(service, session, iface, 'Start');
+    try {
+        for (const keys of sequences) {
+            for (const sym of keys)
+                call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, true]));
+            for (const sym of [...keys].reverse())
+                call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, false]));
+        }
+    } finally {
+        call(service, session, iface, 'Stop');
+    }
+    return 0;
+}
+
+function overviewActive() {
+    const [value] = call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Get',
+        new GLib.Variant('(ss)', ['org.gnome.Shell', 'OverviewActive']), '(v)').deepUnpack();
+    return value.deepUnpack();
+}
+
+function sleep(ms) {
+    GLib.usleep(ms * 1000);
+}
+
+// The shell opens the overview at the end of its start; close it once it is
+// open, or once it has stayed closed for a while (a shell that does not
+// open it at start).
+function hideOverview() {
+    const deadline = GLib.get_monotonic_time() + 20 * 1000000;
+    let closedSince = GLib.get_monotonic_time();
+    while (GLib.get_monotonic_time() < deadline) {
+        if (overviewActive()) {
+            call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
+                new GLib.Variant('(ssv)', ['org.gnome.Shell', 'OverviewActive', new GLib.Variant('b', false)]));
+            closedSince = GLib.get_monotonic_time();
+        } else if (GLib.get_monotonic_time() - closedSince > 1500 * 1000) {
+            return 0;
+        }
+        sleep(20);
+    }
+    printerr('gnome-tools: the overview did not stay closed');
+    return 1;
+}
+
+function main(args) {
+    const [command, ...rest] = args;
+    try {
+        if (command === 'shot' && rest.length === 1)
+            return shot(rest[0]);
+        if (command === 'key' && rest.length > 0)
+            return key(rest);
+        if (command === 'hide-overview' && rest.length === 0)
+            return hideOverview();
+    } catch (e) {
+        printerr(`gnome-tools: ${command}: ${e.message}`);
+        return 1;
+    }
+    printerr('usage: gjs wayland-gnome-tools.js shot FILE.png | key COMBO... | hide-overview');
+    return 1;
+}
+
+imports.system.exit(main(ARGV));
