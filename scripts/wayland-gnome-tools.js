@@ -5,6 +5,7 @@
 //   gjs wayland-gnome-tools.js shot FILE.png
 //   gjs wayland-gnome-tools.js key COMBO...      e.g. Return, ctrl+alt+super+f
 //   gjs wayland-gnome-tools.js hide-overview     once the shell's start is over
+//   gjs wayland-gnome-tools.js hold-keyboard     a virtual keyboard until killed
 //
 // Exit status 0 on success, 1 with a message on standard error.
 
@@ -99,6 +100,24 @@ function key(combos) {
     return 0;
 }
 
+// A remote desktop session brings its own virtual keyboard; this one stays
+// plugged in until the process ends, as a real keyboard would.
+function holdKeyboard() {
+    const service = 'org.gnome.Mutter.RemoteDesktop';
+    const [session] = call(service, '/org/gnome/Mutter/RemoteDesktop', service, 'CreateSession', null, '(o)')
+        .deepUnpack();
+    const iface = `${service}.Session`;
+    call(service, session, iface, 'Start');
+    // The keyboard is plugged in with its first key: a Shift alone.
+    for (const pressed of [true, false])
+        call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [KEYSYMS.shift, pressed]));
+    print('keyboard ready');
+    // The shell closes the session (and unplugs the keyboard) when this
+    // process's connection goes.
+    new GLib.MainLoop(null, false).run();
+    return 0;
+}
+
 function overviewActive() {
     const [value] = call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Get',
         new GLib.Variant('(ss)', ['org.gnome.Shell', 'OverviewActive']), '(v)').deepUnpack();
@@ -109,18 +128,30 @@ function sleep(ms) {
     GLib.usleep(ms * 1000);
 }
 
-// The shell opens the overview at the end of its start; close it once it is
-// open, or once it has stayed closed for a while (a shell that does not
-// open it at start).
+// The shell opens the overview at the end of its start; close it once it
+// has opened and stays closed. A shell that never opens it is left alone
+// after a few seconds.
 function hideOverview() {
-    const deadline = GLib.get_monotonic_time() + 20 * 1000000;
-    let closedSince = GLib.get_monotonic_time();
-    while (GLib.get_monotonic_time() < deadline) {
-        if (overviewActive()) {
+    const now = () => GLib.get_monotonic_time() / 1000;
+    const deadline = now() + 30000;
+    let seenOpen = false;
+    let closedSince = now();
+    while (now() < deadline) {
+        let active;
+        try {
+            active = overviewActive();
+        } catch (e) {
+            // The shell owns its name a moment before it exports its object.
+            closedSince = now();
+            sleep(20);
+            continue;
+        }
+        if (active) {
+            seenOpen = true;
             call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
                 new GLib.Variant('(ssv)', ['org.gnome.Shell', 'OverviewActive', new GLib.Variant('b', false)]));
-            closedSince = GLib.get_monotonic_time();
-        } else if (GLib.get_monotonic_time() - closedSince > 1500 * 1000) {
+            closedSince = now();
+        } else if (now() - closedSince > (seenOpen ? 300 : 3000)) {
             return 0;
         }
         sleep(20);
@@ -138,11 +169,13 @@ function main(args) {
             return key(rest);
         if (command === 'hide-overview' && rest.length === 0)
             return hideOverview();
+        if (command === 'hold-keyboard' && rest.length === 0)
+            return holdKeyboard();
     } catch (e) {
         printerr(`gnome-tools: ${command}: ${e.message}`);
         return 1;
     }
-    printerr('usage: gjs wayland-gnome-tools.js shot FILE.png | key COMBO... | hide-overview');
+    printerr('usage: gjs wayland-gnome-tools.js shot FILE.png | key COMBO... | hide-overview | hold-keyboard');
     return 1;
 }
 

@@ -1,10 +1,12 @@
 // A Wayland client that shows one xdg-shell window painted in a single colour
 // from a wl_shm buffer, so that a screenshot can prove the window reached the
 // screen. It stays up until killed or for --seconds, and says "mapped" on
-// standard output once its first buffer is committed.
+// standard output once its first buffer is committed. With --report-keys it
+// prints each key pressed while it has the keyboard focus, as the key's name
+// after the modifiers held ("key ctrl+alt+super+f", "key Return").
 //
 //   wayland_solid_window [--colour RRGGBB] [--size WxH] [--seconds N]
-//                        [--title TEXT] [--app-id ID]
+//                        [--title TEXT] [--app-id ID] [--report-keys]
 //
 // Exit status: 0 after --seconds or SIGTERM/SIGINT, 1 when the compositor
 // lacks a global the window needs or the connection breaks, 2 on bad options.
@@ -12,6 +14,7 @@
 #include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <poll.h>
 #include <sys/mman.h>
@@ -42,6 +45,7 @@ struct Options {
     double seconds = -1; // until killed
     std::string title = "nimbra solid window";
     std::string appId = "com.brisval.nimbra.test-window";
+    bool reportKeys = false;
 };
 
 struct Window {
@@ -51,6 +55,11 @@ struct Window {
     wl_compositor* compositor = nullptr;
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    xkb_context* xkb = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* keyState = nullptr;
     wl_surface* surface = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
@@ -93,6 +102,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.title = argv[++i];
         } else if (arg == "--app-id" && hasValue) {
             options.appId = argv[++i];
+        } else if (arg == "--report-keys") {
+            options.reportKeys = true;
         } else {
             return false;
         }
@@ -173,6 +184,68 @@ void onToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener toplevelListener = {onToplevelConfigure, onToplevelClose, onToplevelBounds,
                                                 onToplevelCapabilities};
 
+void onKeymap(void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+    auto& window = *static_cast<Window*>(data);
+    if (format != WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        close(fd);
+        return;
+    }
+    void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (text == MAP_FAILED) return;
+    xkb_keymap* keymap = xkb_keymap_new_from_string(window.xkb, static_cast<const char*>(text),
+                                                    XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    munmap(text, size);
+    if (keymap == nullptr) return;
+    if (window.keyState != nullptr) xkb_state_unref(window.keyState);
+    if (window.keymap != nullptr) xkb_keymap_unref(window.keymap);
+    window.keymap = keymap;
+    window.keyState = xkb_state_new(keymap);
+}
+void onKeyboardEnter(void*, wl_keyboard*, std::uint32_t, wl_surface*, wl_array*) {
+    std::printf("focus\n");
+    std::fflush(stdout);
+}
+void onKeyboardLeave(void*, wl_keyboard*, std::uint32_t, wl_surface*) {}
+void onKey(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+    auto& window = *static_cast<Window*>(data);
+    if (state != WL_KEYBOARD_KEY_STATE_PRESSED || window.keyState == nullptr) return;
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(window.keyState, key + 8);
+    if (sym >= XKB_KEY_Shift_L && sym <= XKB_KEY_Hyper_R) return; // a modifier alone
+    std::string line = "key ";
+    for (const auto& [name, shown] : {std::pair{XKB_MOD_NAME_CTRL, "ctrl"}, std::pair{XKB_MOD_NAME_ALT, "alt"},
+                                      std::pair{XKB_MOD_NAME_SHIFT, "shift"}, std::pair{XKB_MOD_NAME_LOGO, "super"}}) {
+        if (xkb_state_mod_name_is_active(window.keyState, name, XKB_STATE_MODS_EFFECTIVE) > 0) {
+            line += shown;
+            line += '+';
+        }
+    }
+    // Lower case, as a combination is written ("shift+a").
+    char symName[64];
+    xkb_keysym_get_name(xkb_keysym_to_lower(sym), symName, sizeof symName);
+    line += symName;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+void onModifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
+                 std::uint32_t locked, std::uint32_t group) {
+    auto& window = *static_cast<Window*>(data);
+    if (window.keyState != nullptr) xkb_state_update_mask(window.keyState, depressed, latched, locked, 0, 0, group);
+}
+void onRepeatInfo(void*, wl_keyboard*, std::int32_t, std::int32_t) {}
+const wl_keyboard_listener keyboardListener = {onKeymap, onKeyboardEnter, onKeyboardLeave,
+                                               onKey,    onModifiers,     onRepeatInfo};
+
+void onSeatCapabilities(void* data, wl_seat* seat, std::uint32_t capabilities) {
+    auto& window = *static_cast<Window*>(data);
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0 && window.keyboard == nullptr) {
+        window.keyboard = wl_seat_get_keyboard(seat);
+        wl_keyboard_add_listener(window.keyboard, &keyboardListener, &window);
+    }
+}
+void onSeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener seatListener = {onSeatCapabilities, onSeatName};
+
 void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
     auto& window = *static_cast<Window*>(data);
     const std::string_view offered = interface;
@@ -187,6 +260,9 @@ void onGlobal(void* data, wl_registry* registry, std::uint32_t name, const char*
         window.wmBase = static_cast<xdg_wm_base*>(
             wl_registry_bind(registry, name, &xdg_wm_base_interface, std::min(version, 5u)));
         xdg_wm_base_add_listener(window.wmBase, &wmBaseListener, &window);
+    } else if (offered == wl_seat_interface.name && window.options.reportKeys && window.seat == nullptr) {
+        window.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, std::min(version, 5u)));
+        wl_seat_add_listener(window.seat, &seatListener, &window);
     }
 }
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -198,6 +274,11 @@ void destroy(Window& window) {
     if (window.xdgSurface != nullptr) xdg_surface_destroy(window.xdgSurface);
     if (window.surface != nullptr) wl_surface_destroy(window.surface);
     if (window.wmBase != nullptr) xdg_wm_base_destroy(window.wmBase);
+    if (window.keyboard != nullptr) wl_keyboard_release(window.keyboard);
+    if (window.seat != nullptr) wl_seat_release(window.seat);
+    if (window.keyState != nullptr) xkb_state_unref(window.keyState);
+    if (window.keymap != nullptr) xkb_keymap_unref(window.keymap);
+    if (window.xkb != nullptr) xkb_context_unref(window.xkb);
     if (window.shm != nullptr) wl_shm_destroy(window.shm);
     if (window.compositor != nullptr) wl_compositor_destroy(window.compositor);
     if (window.registry != nullptr) wl_registry_destroy(window.registry);
@@ -211,6 +292,7 @@ int run(Window& window) {
                      std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "(unset)");
         return 1;
     }
+    window.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     window.registry = wl_display_get_registry(window.display);
     wl_registry_add_listener(window.registry, &registryListener, &window);
     wl_display_roundtrip(window.display);
@@ -271,7 +353,7 @@ int main(int argc, char** argv) {
     Window window;
     if (!parseOptions(argc, argv, window.options)) {
         std::fprintf(stderr,
-                     "usage: %s [--colour RRGGBB] [--size WxH] [--seconds N] [--title TEXT] [--app-id ID]\n",
+                     "usage: %s [--colour RRGGBB] [--size WxH] [--seconds N] [--title TEXT] [--app-id ID] [--report-keys]\n",
                      argv[0]);
         return 2;
     }
