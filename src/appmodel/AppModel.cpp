@@ -1,6 +1,7 @@
 #include "appmodel/AppModel.h"
 
 #include "BuildSettings.h"
+#include "model/TextKey.h"
 
 namespace nimbra {
 
@@ -53,7 +54,13 @@ StyleContext AppModel::styleContext() const {
 
 std::string AppModel::statusLine() const {
   std::string line = language_->localized(std::string(message(controller_->backdropStatus())));
-  if (const auto& notice = controller_->glassNotice(); notice && controller_->isEnabled()) {
+  if (!controller_->isEnabled()) return line;
+  // The user chose stationary mode, which this desktop cannot keep.
+  if (!controller_->compatibilityMode() && !controller_->stationaryAvailable()) {
+    line += " \u00b7 ";
+    line += language_->localized(textKey("Stationary mode is not available on this desktop"));
+  }
+  if (const auto& notice = controller_->glassNotice()) {
     line += " \u00b7 ";
     line += language_->localized(*notice);
   }

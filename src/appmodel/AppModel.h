@@ -53,8 +53,9 @@ class AppModel {
   // Where the strings tables and the artwork are; none when not found.
   const std::optional<std::filesystem::path>& resourcesDirectory() const { return resources_; }
 
-  // The status line in the user's language: the backdrop's status, and what
-  // the desktop cannot draw of the glass when that is reduced.
+  // The status line in the user's language: the backdrop's status, that
+  // stationary mode is unavailable on this desktop when the user chose it,
+  // and what the desktop cannot draw of the glass when that is reduced.
   std::string statusLine() const;
   // The feedback of "Apply Settings" in the user's language.
   std::string feedbackText() const;

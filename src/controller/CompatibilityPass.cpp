@@ -39,7 +39,7 @@ void NimbraController::finishCompatibility(std::uint64_t generation, ProcessID p
                                            const NimbraGeometrySample& sample) {
   const Batch batch(*this);
   geometryInFlight_ = false;
-  const bool current = generation == sampleGeneration_ && compatibilityMode_ && isEnabled_ &&
+  const bool current = generation == sampleGeneration_ && usesCompatibilityMode() && isEnabled_ &&
                        pinnedWindow_ && pinnedWindow_->pid == pid;
   if (!current) return;
   if (!sample.focused) {

@@ -32,6 +32,7 @@ enum class ControllerProperty {
   loginError,
   currentApp,   // the last application in front other than ours
   glassNotice,  // what the desktop cannot draw of the glass, if anything
+  stationaryAvailable,  // whether this desktop can keep the backdrop below a window
 };
 
 }  // namespace nimbra

@@ -25,6 +25,8 @@ void NimbraController::start() {
   }));
   publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()),
           ControllerProperty::glassNotice);
+  publish(stationaryAvailable_, platform_.panels.capabilities().ordersBelowWindows,
+          ControllerProperty::stationaryAvailable);
   publish(hasAccessibility_, accessibility_.hasPermission(), ControllerProperty::hasAccessibility);
   publish(launchAtLogin_, platform_.loginItems.status() == LoginItemStatus::enabled,
           ControllerProperty::launchAtLogin);
@@ -80,12 +82,19 @@ void NimbraController::startMonitorTimer(MonitorCadence cadence) {
 // the user is moving right now is followed; the quiet second counts from here.
 void NimbraController::restartMonitorClock() {
   lastWindowChange_ = platform_.loop.now();
-  startMonitorTimer(compatibilityMode_ ? MonitorCadence::fast : MonitorCadence::stationary);
+  startMonitorTimer(usesCompatibilityMode() ? MonitorCadence::fast : MonitorCadence::stationary);
+}
+
+void NimbraController::switchRenderers(bool clockChanges) {
+  if (clockChanges) restartMonitorClock();
+  renderer_->hide();
+  compatibilityRenderer_->hide();
+  ++sampleGeneration_;  // reads in flight answer into a stale generation
 }
 
 void NimbraController::monitorTick() {
   const Batch batch(*this);
-  if (compatibilityMode_) {
+  if (usesCompatibilityMode()) {
     // A desktop that announces every window change needs no 30 Hz poll while
     // nothing moves: after a quiet second the clock slows to a heartbeat
     // twice a second, whose ticks still run a pass for anything the desktop
@@ -110,7 +119,7 @@ void NimbraController::monitorTick() {
 // below the locked window, so a move changes nothing they draw, and a
 // restack comes as stackingChanged.
 void NimbraController::windowsChanged() {
-  if (!compatibilityMode_ || !isEnabled_) return;
+  if (!usesCompatibilityMode() || !isEnabled_) return;
   lastWindowChange_ = platform_.loop.now();
   if (monitorCadence_ == MonitorCadence::fast) return;  // the next tick follows
   // The first move after a quiet spell is followed at once, not a tick later.

@@ -34,7 +34,7 @@ void NimbraController::toggleEnabled() { setIsEnabled(!isEnabled_); }
 void NimbraController::recheckOrdering() {
   const Batch batch(*this);
   if (!isEnabled_ || !pinnedWindow_) return;
-  if (compatibilityMode_) {
+  if (usesCompatibilityMode()) {
     compatibilityRenderer_->refront();
   } else {
     renderer_->recheckOrdering();
@@ -43,7 +43,12 @@ void NimbraController::recheckOrdering() {
 
 void NimbraController::capabilitiesChanged() {
   const Batch batch(*this);
-  publish(glassNotice_, glassNoticeFor(platform_.panels.capabilities()), ControllerProperty::glassNotice);
+  const PanelCapabilities capabilities = platform_.panels.capabilities();
+  publish(glassNotice_, glassNoticeFor(capabilities), ControllerProperty::glassNotice);
+  const bool before = usesCompatibilityMode();
+  publish(stationaryAvailable_, capabilities.ordersBelowWindows,
+          ControllerProperty::stationaryAvailable);
+  if (before != usesCompatibilityMode()) switchRenderers(true);
   // The renderers compare what the desktop can draw with what they last
   // drew for, so this pass restyles the panels.
   refresh();
@@ -101,7 +106,7 @@ void NimbraController::refresh() {
 
   keepLockedWindowInFront(locked, front, ownFront, onScreen, windows);
 
-  if (compatibilityMode_) {
+  if (usesCompatibilityMode()) {
     refreshCompatibility(locked.pid);
     return;
   }

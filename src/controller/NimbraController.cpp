@@ -232,13 +232,10 @@ void NimbraController::setTrackingMode(WindowTrackingMode value) {
 
 void NimbraController::setCompatibilityMode(bool value) {
   const Batch batch(*this);
-  const bool clockChanges = value != compatibilityMode_;
+  const bool before = usesCompatibilityMode();
   publish(compatibilityMode_, value, ControllerProperty::compatibilityMode);
   store_->set(kCompatibilityMode, value);
-  if (clockChanges) restartMonitorClock();
-  renderer_->hide();
-  compatibilityRenderer_->hide();
-  ++sampleGeneration_;  // reads in flight answer into a stale generation
+  switchRenderers(before != usesCompatibilityMode());
   refresh();
 }
 

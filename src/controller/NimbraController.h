@@ -158,6 +158,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void setGlassDepth(GlassDepth value);
   WindowTrackingMode trackingMode() const { return trackingMode_; }
   void setTrackingMode(WindowTrackingMode value);
+  // The user's choice of mode. It is kept as chosen on a desktop where
+  // stationary mode is unavailable, so that it holds again on one where it is.
   bool compatibilityMode() const { return compatibilityMode_; }
   void setCompatibilityMode(bool value);
   bool wholeAppFocus() const { return wholeAppFocus_; }
@@ -173,6 +175,12 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   // The English key of what the desktop cannot draw of the glass; none when
   // it draws all of it.
   const std::optional<std::string>& glassNotice() const { return glassNotice_; }
+  // Whether this desktop can keep the backdrop directly below the focus
+  // window; when it cannot, the backdrop runs in compatibility mode.
+  bool stationaryAvailable() const { return stationaryAvailable_; }
+  // The mode the backdrop runs in: the user's choice, or compatibility mode
+  // where the desktop offers no other.
+  bool usesCompatibilityMode() const { return compatibilityMode_ || !stationaryAvailable_; }
   bool hotkeyAvailable() const { return hotkeyAvailable_; }
   const std::optional<NimbraWindowChoice>& pinnedWindow() const { return pinnedWindow_; }
   const std::vector<NimbraWindowChoice>& availableFocusWindows() const {
@@ -239,6 +247,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   enum class MonitorCadence { stationary, fast, heartbeat };
   void startMonitorTimer(MonitorCadence cadence);
   void restartMonitorClock();
+  // After the mode the backdrop runs in changed: the other renderer takes
+  // over on the next pass, and geometry reads in flight are dropped.
+  void switchRenderers(bool clockChanges);
   void monitorTick();
   void windowsChanged();
   void screensChanged();
@@ -284,6 +295,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   NimbraBackdropStatus backdropStatus_ = NimbraBackdropStatus::paused;
   LocalizedText applyFeedback_{kInitialFeedback, std::nullopt};
   std::optional<std::string> glassNotice_;
+  bool stationaryAvailable_ = true;
   bool hotkeyAvailable_ = false;
   std::unique_ptr<GlobalHotkey> hotkey_;
   TaskHandle monitorTimer_;

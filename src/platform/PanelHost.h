@@ -68,6 +68,11 @@ enum class BlurSupport {
 struct PanelCapabilities {
   bool translucent = true;
   BlurSupport blur = BlurSupport::confirmed;
+  // Whether a panel can be kept directly below a chosen window (stationary
+  // mode). Where it cannot (tiling Wayland desktops put overlays in fixed
+  // layers), Panel::orderBelow is refused and the backdrop floats above the
+  // windows with a cut-out instead.
+  bool ordersBelowWindows = true;
   friend bool operator==(const PanelCapabilities&, const PanelCapabilities&) = default;
 };
 

@@ -17,7 +17,7 @@ const std::vector<ControllerProperty>& ControllerSnapshot::allProperties() {
   // this list follows the enumeration up to its last one.
   static const std::vector<ControllerProperty> all = [] {
     std::vector<ControllerProperty> list;
-    for (int i = 0; i <= static_cast<int>(ControllerProperty::glassNotice); ++i) {
+    for (int i = 0; i <= static_cast<int>(ControllerProperty::stationaryAvailable); ++i) {
       list.push_back(static_cast<ControllerProperty>(i));
     }
     return list;
@@ -88,6 +88,8 @@ bool ControllerSnapshot::refresh(ControllerProperty property, const NimbraContro
       return take(currentApp_, c.lastExternalApp());
     case P::glassNotice:
       return take(glassNotice_, c.glassNotice());
+    case P::stationaryAvailable:
+      return take(stationaryAvailable_, c.stationaryAvailable());
   }
   // A value outside the enumeration: nothing to compare, so pass it on.
   return true;

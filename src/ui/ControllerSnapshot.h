@@ -53,6 +53,7 @@ class ControllerSnapshot {
   std::optional<std::string> loginError_;
   std::optional<RunningApp> currentApp_;
   std::optional<std::string> glassNotice_;
+  bool stationaryAvailable_ = true;
 };
 
 }  // namespace nimbra::ui

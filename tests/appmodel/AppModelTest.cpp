@@ -61,6 +61,23 @@ TEST_F(AppModelTest, TheStatusLineSaysInTheUsersLanguageWhatTheDesktopCannotDraw
   EXPECT_EQ(app.statusLine(), "Baggrundseffekt aktiv");
 }
 
+TEST_F(AppModelTest, TheStatusLineSaysWhenTheDesktopCannotKeepStationaryMode) {
+  PanelCapabilities noOrdering;
+  noOrdering.ordersBelowWindows = false;
+  sim.desktop.setCapabilities(noOrdering);
+  sim.accessibility.setTrusted(true);
+  auto& app = make();
+  app.start();
+  advance(0.1);
+  EXPECT_EQ(app.statusLine(),
+            "Kompatibilitetstilstand: levende udskæring af vinduet \u00b7 Stationær tilstand findes "
+            "ikke på dette skrivebord");
+  // Chosen by the user, compatibility mode needs no excuse.
+  app.controller().setCompatibilityMode(true);
+  advance(0.1);
+  EXPECT_EQ(app.statusLine(), "Kompatibilitetstilstand: levende udskæring af vinduet");
+}
+
 TEST_F(AppModelTest, TheFeedbackNamesTheLockedApplicationInTheUsersLanguage) {
   auto& app = make();
   app.start();

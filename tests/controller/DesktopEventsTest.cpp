@@ -70,6 +70,51 @@ TEST_F(ControllerFixture, WithoutTranslucencyThePanelsShowAStillPictureAndTheSta
   EXPECT_EQ(controller->backdropStatus(), Status::active) << "restyled in place, not reordered";
 }
 
+// Desktops whose overlays live in fixed layers (tiling Wayland compositors)
+// cannot keep a panel below a window: the backdrop runs in compatibility mode
+// there, and the user's choice of stationary mode waits for a desktop that
+// can.
+TEST_F(ControllerFixture, WhereStationaryIsUnavailableTheBackdropRunsAsCompatibilityAndTheChoiceIsKept) {
+  sim.accessibility.setTrusted(true);
+  PanelCapabilities noOrdering;
+  noOrdering.ordersBelowWindows = false;
+  desktop.setCapabilities(noOrdering);
+  makeAndStart();
+  advance(0.1);
+  EXPECT_FALSE(controller->stationaryAvailable());
+  EXPECT_FALSE(controller->compatibilityMode()) << "the user's choice is not overwritten";
+  EXPECT_EQ(store->writes("compatibilityMode"), 0);
+  EXPECT_EQ(controller->backdropStatus(), Status::compatibility);
+  ASSERT_FALSE(visiblePanels().empty());
+  for (const auto& p : visiblePanels()) {
+    EXPECT_TRUE(p.spec.ignoresMouse) << "a floating panel that lets clicks through";
+    EXPECT_TRUE(p.cutout.has_value()) << "with a hole around the focus window";
+  }
+
+  // Switching compatibility mode on and off here is stored but changes
+  // nothing the user sees.
+  controller->setCompatibilityMode(true);
+  controller->setCompatibilityMode(false);
+  advance(0.1);
+  EXPECT_EQ(store->writes("compatibilityMode"), 2);
+  EXPECT_EQ(controller->backdropStatus(), Status::compatibility);
+
+  // The desktop gains the ordering (a compositor that offers it took over):
+  // the panels go directly below the focus window again.
+  desktop.setCapabilities(PanelCapabilities{});
+  advance(0.2);
+  EXPECT_TRUE(controller->stationaryAvailable());
+  EXPECT_TRUE(panelsDirectlyBelow(doc));
+  EXPECT_EQ(controller->backdropStatus(), Status::active);
+  for (const auto& p : visiblePanels()) EXPECT_FALSE(p.spec.ignoresMouse);
+
+  // And loses it again while running.
+  desktop.setCapabilities(noOrdering);
+  advance(0.1);
+  EXPECT_EQ(controller->backdropStatus(), Status::compatibility);
+  EXPECT_FALSE(panelsDirectlyBelow(doc));
+}
+
 TEST_F(ControllerFixture, TheProgramsOwnWindowIsNeverLockedWhateverItsIdentifier) {
   // The desktop reports our settings window under another identifier than
   // the build's own.

@@ -109,7 +109,10 @@ bool SimDesktop::panelOrderBelow(WindowNumber panel, WindowNumber anchor) {
   Lock lock(mutex_);
   auto* p = find(panel);
   const auto* a = find(anchor);
-  if (!p || panels_[panel].closed || refuseOrdering_) return false;
+  // A desktop that cannot keep panels below a window refuses every such
+  // ordering, as one with fixed overlay layers does.
+  if (!p || panels_[panel].closed || refuseOrdering_ || !capabilities_.ordersBelowWindows)
+    return false;
   if (!a || !a->onScreen || a->minimized) return false;
   p->onScreen = true;
   panels_[panel].visible = true;

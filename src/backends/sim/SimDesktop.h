@@ -130,7 +130,9 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   // Push every visible panel to the back, as a window manager may do on its
   // own (behind the program's back).
   void pushPanelsToBack();
-  // What panels can show; a change is announced as capabilitiesChanged.
+  // What panels can show, and whether they can be ordered below a window
+  // (without it every orderBelow is refused); a change is announced as
+  // capabilitiesChanged.
   void setCapabilities(PanelCapabilities capabilities);
 
   // --- Control: the rest of the world

@@ -156,7 +156,7 @@ PermissionCallout::PermissionCallout(ModelBinding& binding, QWidget* parent)
 }
 
 bool PermissionCallout::wanted(ModelBinding& binding) {
-  return binding.controller().compatibilityMode() && !binding.controller().hasAccessibility();
+  return binding.controller().usesCompatibilityMode() && !binding.controller().hasAccessibility();
 }
 
 void PermissionCallout::refresh(const ViewStyle& style) {

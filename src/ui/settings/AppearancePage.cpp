@@ -48,7 +48,8 @@ AppearancePage::AppearancePage(ModelBinding& binding, QWidget* parent)
   stack->addWidget(buildBackgroundCard());
   connect(&binding_, &ModelBinding::controllerChanged, this, [this](ControllerProperty p) {
     using P = ControllerProperty;
-    if (p == P::compatibilityMode || p == P::hasAccessibility || p == P::applyFeedback ||
+    if (p == P::compatibilityMode || p == P::stationaryAvailable || p == P::hasAccessibility ||
+        p == P::applyFeedback ||
         p == P::backdropStatus || p == P::glassNotice) {
       refresh();
     }
@@ -162,15 +163,23 @@ void AppearancePage::refresh() {
   compatibility_->setText(text(binding_, "Compatibility mode (moving focus cutout)"));
   compatibility_->setAccessibleName(compatibility_->text());
   compatibility_->setFont(uiFont(12, QFont::Medium));
-  compatibility_->setChecked(c.compatibilityMode());
+  // Where the desktop cannot keep the backdrop below a window, compatibility
+  // mode is the only one: shown on and fixed, the user's choice kept aside.
+  compatibility_->setChecked(c.usesCompatibilityMode());
+  compatibility_->setEnabled(c.stationaryAvailable());
   compatibilityNote_->setText(
-      text(binding_,
-           "Off by default. Enable only when the window manager will not position the stationary "
-           "layer. This alternative follows the focused window and needs Accessibility "
-           "permission."));
+      c.stationaryAvailable()
+          ? text(binding_,
+                 "Off by default. Enable only when the window manager will not position the "
+                 "stationary layer. This alternative follows the focused window and needs "
+                 "Accessibility permission.")
+          : text(binding_,
+                 "Stationary mode is not available on this desktop, so the backdrop always "
+                 "follows the focused window here. Your choice is kept for desktops that offer "
+                 "it."));
   setLabelLook(compatibilityNote_, uiFont(11), style.subInk());
   allowAccessibility_->setVisible(
-      wantsAccessibilityButton(c.compatibilityMode(), c.hasAccessibility()));
+      wantsAccessibilityButton(c.usesCompatibilityMode(), c.hasAccessibility()));
   allowAccessibility_->setText(text(binding_, "Allow Accessibility"));
   allowAccessibility_->setAccessibleName(allowAccessibility_->text());
   allowAccessibility_->setStyleSheet(borderedButtonStyleSheet(style, 12));

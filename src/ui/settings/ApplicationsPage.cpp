@@ -95,7 +95,7 @@ ApplicationRow::ApplicationRow(ModelBinding& binding, AppChoice app, QWidget* pa
 
 void ApplicationRow::refresh(const ViewStyle& style) {
   const auto& c = binding_.controller();
-  const bool compatibility = c.compatibilityMode();
+  const bool compatibility = c.usesCompatibilityMode();
   keep_->parentWidget()->setVisible(compatibility);
   keep_->setChecked(c.companionApps().contains(app_.bundleID));
   ignore_->setChecked(c.ignoredApps().contains(app_.bundleID));
@@ -124,7 +124,7 @@ ApplicationsPage::ApplicationsPage(ModelBinding& binding, QWidget* parent)
     using P = ControllerProperty;
     if (p == P::runningApps) rebuildRows();
     if (p == P::runningApps || p == P::ignoredApps || p == P::companionApps ||
-        p == P::compatibilityMode || p == P::wholeAppFocus) {
+        p == P::compatibilityMode || p == P::stationaryAvailable || p == P::wholeAppFocus) {
       refresh();
     }
   });
@@ -223,7 +223,7 @@ void ApplicationsPage::refresh() {
   heading_->refresh(binding_, style);
   for (GlassCard* card : {compatibilityCard_, hintCard_, listCard_}) card->setLight(style.light);
 
-  compatibilityCard_->setVisible(c.compatibilityMode());
+  compatibilityCard_->setVisible(c.usesCompatibilityMode());
   wholeApp_->setText(text(binding_, "Keep all windows of the active app clear"));
   wholeApp_->setAccessibleName(wholeApp_->text());
   wholeApp_->setFont(uiFont(12, QFont::Medium));
@@ -242,7 +242,7 @@ void ApplicationsPage::refresh() {
 
   setEyebrow(listEyebrow_, text(binding_, "Running applications"), style);
   keepHeader_->setText(text(binding_, "KEEP"));
-  keepHeader_->setVisible(c.compatibilityMode());
+  keepHeader_->setVisible(c.usesCompatibilityMode());
   ignoreHeader_->setText(text(binding_, "IGNORE"));
   for (QLabel* column : {keepHeader_, ignoreHeader_}) {
     setLabelLook(column, uiFont(9, QFont::DemiBold), style.subInk());

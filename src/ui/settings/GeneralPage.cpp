@@ -53,7 +53,8 @@ GeneralPage::GeneralPage(ModelBinding& binding, QWidget* parent)
   connect(&binding_, &ModelBinding::controllerChanged, this, [this](ControllerProperty p) {
     using P = ControllerProperty;
     if (p == P::isEnabled || p == P::launchAtLogin || p == P::loginError ||
-        p == P::hotkeyAvailable || p == P::backdropStatus || p == P::glassNotice) {
+        p == P::hotkeyAvailable || p == P::backdropStatus || p == P::glassNotice ||
+        p == P::stationaryAvailable) {
       refresh();
     }
   });
