@@ -5,15 +5,15 @@
 #include <optional>
 
 #include "app/HeadlessDriver.h"
-#ifdef NIMBRA_HAVE_X11_PROGRAM
-#include "app/X11Program.h"
+#ifdef NIMBRA_HAVE_DESKTOP_PROGRAM
+#include "app/DesktopProgram.h"
 #include "backends/linux/AutostartLoginItems.h"
 #include "preferences/ResourceLocator.h"
 #endif
 
 namespace {
 
-#ifdef NIMBRA_HAVE_X11_PROGRAM
+#ifdef NIMBRA_HAVE_DESKTOP_PROGRAM
 // An installed program takes over the login item that an earlier installed
 // copy or version left switched on, so that logging in starts this one; a
 // copy run from a build tree leaves the user's login item alone.
@@ -45,11 +45,12 @@ extern "C" int nimbra_run_desktop(const NimbraModuleRequest* request) {
     demo.executableDir = exeDir;
     return nimbra::app::runHeadlessDriver(demo, std::cout);
   }
-#ifdef NIMBRA_HAVE_X11_PROGRAM
+#ifdef NIMBRA_HAVE_DESKTOP_PROGRAM
   refreshLoginItem(exe);
-  return nimbra::app::runX11Program({exeDir, exe}, std::cout);
+  return nimbra::app::runDesktopProgram(
+      {static_cast<nimbra::app::DesktopKind>(request->desktop), exeDir, exe}, std::cout);
 #else
-  std::cerr << "brisval-nimbra: this build has no desktop program (it needs X11 and Qt); try "
+  std::cerr << "brisval-nimbra: this build has no desktop program (it needs Qt and a desktop backend); try "
                "--backend sim\n";
   return 2;
 #endif

@@ -9,12 +9,13 @@
 extern "C" {
 
 enum NimbraModuleProgram {
-  NIMBRA_DESKTOP_PROGRAM = 0,  // the tray program on the X11 desktop
+  NIMBRA_DESKTOP_PROGRAM = 0,  // the tray program on the chosen desktop
   NIMBRA_DEMO_PROGRAM = 1,     // the demonstration on the simulated desktop
 };
 
 struct NimbraModuleRequest {
   int program;  // a NimbraModuleProgram
+  int desktop;  // the desktop program's desktop: a nimbra::app::DesktopKind
   // The front's own path and folder ("" when unknown): the login item and a
   // restart start the front, and resources are found relative to it.
   const char* executable;

@@ -2,16 +2,16 @@
 
 #include <iostream>
 
-#include "app/DesktopSession.h"
+#ifdef NIMBRA_HAVE_X11
 #include "backends/x11/WindowTable.h"
+#endif
 
 namespace nimbra::app {
 
-int listWindows(std::ostream& out) {
-  if (auto problem = x11SessionProblem(processEnvironment())) {
-    std::cerr << "brisval-nimbra: " << *problem << std::endl;
-    return 2;
-  }
+namespace {
+
+#ifdef NIMBRA_HAVE_X11
+int listX11Windows(std::ostream& out) {
   // Only what the table needs: no panels, no shortcut, no settings.
   auto table = x11::windowTableOfDisplay(nullptr);
   if (!table) {
@@ -20,6 +20,27 @@ int listWindows(std::ostream& out) {
   }
   out << *table;
   return 0;
+}
+#endif
+
+}  // namespace
+
+int listWindows(DesktopKind desktop, std::ostream& out) {
+  if (desktop == DesktopKind::sim) {
+    std::cerr << "brisval-nimbra: --list-windows reads a real desktop, not the simulated one"
+              << std::endl;
+    return 2;
+  }
+  if (auto problem = desktopUnavailable(desktop, processEnvironment())) {
+    std::cerr << "brisval-nimbra: " << *problem << std::endl;
+    return 2;
+  }
+#ifdef NIMBRA_HAVE_X11
+  if (desktop == DesktopKind::x11) return listX11Windows(out);
+#endif
+  std::cerr << "brisval-nimbra: this build cannot read the windows of " << desktopTitle(desktop)
+            << std::endl;
+  return 2;
 }
 
 }  // namespace nimbra::app

@@ -2,10 +2,12 @@
 
 #include <ostream>
 
+#include "app/BackendChoice.h"
+
 namespace nimbra::app {
 
-// `--list-windows`: the window list of the X11 display in DISPLAY as the
-// program sees it; exit 0, or 2 without a display.
-int listWindows(std::ostream& out);
+// Prints the window list of `desktop` as the program sees it, for a bug
+// report; exit code 0, or 2 when that desktop cannot be read here.
+int listWindows(DesktopKind desktop, std::ostream& out);
 
 }  // namespace nimbra::app

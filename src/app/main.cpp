@@ -10,33 +10,33 @@
 #include <system_error>
 
 #include "BuildSettings.h"
+#include "app/BackendChoice.h"
 #include "app/ControlClient.h"
 #include "app/DesktopModuleLoader.h"
 #include "app/HeadlessDriver.h"
-#ifdef NIMBRA_HAVE_X11
+#include "app/SessionBusNames.h"
 #include "app/WindowListCommand.h"
-#endif
 
 namespace {
 
 constexpr const char* kHelp =
     R"(BRISVAL NIMBRA keeps one window sharp and softens everything behind it.
 
-Usage: brisval-nimbra [--backend x11|sim] [options]
+Usage: brisval-nimbra [--backend auto|x11|kwin|gnome|sway|hyprland|sim] [options]
        brisval-nimbra --list-windows
        brisval-nimbra --toggle | --on | --off | --status | --settings [PAGE]
 
-  --backend x11        run on the X11 desktop in DISPLAY (the default), in the
-                       desktop's tray: a click on the icon opens the panel, a
-                       right click offers the panel, the settings and Quit;
-                       without a tray a second start opens the panel as a
-                       window. The
-                       backdrop stays below the front window; the shortcut
-                       Control-Alt-Super-F switches it on and off. SIGINT,
-                       SIGTERM, Quit or logging out save the settings and end
-                       it (exit 0), a lost X server ends it with exit 1.
-                       Without an X11 session (no DISPLAY, or a Wayland
-                       session) it says so and exits with 2.
+  --backend auto       run on the desktop of this session (the default), in
+                       the desktop's tray: a click on the icon opens the
+                       panel, a right click offers the panel, the settings
+                       and Quit; without a tray a second start opens the
+                       panel as a window. The backdrop stays below the front
+                       window; the shortcut Control-Alt-Super-F switches it
+                       on and off. SIGINT, SIGTERM, Quit or logging out save
+                       the settings and end it (exit 0), a lost desktop
+                       connection ends it with exit 1. On a desktop it
+                       cannot run on it says why and exits with 2.
+  --backend NAME       run on that desktop instead of the session's own
   --backend sim        a demonstration on a simulated desktop instead: it
                        switches the backdrop on, brings another application
                        to the front, applies a preset, tries compatibility
@@ -60,6 +60,7 @@ Usage: brisval-nimbra [--backend x11|sim] [options]
                        opens the running instance's panel and exits 0.
   --version            print the version
   --help               show this text
+
 )";
 
 std::filesystem::path executablePath() {
@@ -72,6 +73,11 @@ int refuse(const std::string& why) {
   return 2;
 }
 
+int cannotRun(const std::string& why) {
+  std::cerr << "brisval-nimbra: " << why << "\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,15 +85,15 @@ int main(int argc, char** argv) {
   const auto exe = executablePath();
   const std::string exePath = exe.string();
   const std::string exeDir = exe.empty() ? std::string() : exe.parent_path().string();
-  NimbraModuleRequest program{NIMBRA_DESKTOP_PROGRAM, exePath.c_str(), exeDir.c_str(),
-                              demoDefaults.duration, demoDefaults.realTime ? 1 : 0};
-  std::string backend = "x11";
+  NimbraModuleRequest program{NIMBRA_DESKTOP_PROGRAM, 0, exePath.c_str(), exeDir.c_str(),
+                               demoDefaults.duration, demoDefaults.realTime ? 1 : 0};
+  std::string backend = "auto";
   bool listWindows = false;
   std::string request;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::cout << kHelp;
+      std::cout << kHelp << nimbra::app::supportedDesktops();
       return 0;
     }
     if (arg == "--version") {
@@ -98,7 +104,8 @@ int main(int argc, char** argv) {
       program.demoRealTime = 0;
     } else if (arg == "--backend" && i + 1 < argc) {
       backend = argv[++i];
-      if (backend != "x11" && backend != "sim") return refuse("--backend is x11 or sim");
+      if (backend != "auto" && !nimbra::app::desktopNamed(backend))
+        return refuse("--backend is auto, x11, kwin, gnome, sway, hyprland or sim");
     } else if (arg == "--toggle" || arg == "--on" || arg == "--off" || arg == "--status") {
       if (!request.empty())
         return refuse("only one of --toggle, --on, --off, --status and --settings");
@@ -131,12 +138,16 @@ int main(int argc, char** argv) {
     return nimbra::app::runControlCommand(nimbra::app::controlPaths(nimbra::processEnvironment()),
                                           request, std::cout, std::cerr);
   }
-  if (backend == "sim" && !listWindows) {
+  const auto desktop = nimbra::app::chooseDesktop(backend, nimbra::processEnvironment(),
+                                                  nimbra::app::sessionBusHasName);
+  if (!desktop) return cannotRun(desktop.error());
+  if (listWindows) return nimbra::app::listWindows(*desktop, std::cout);
+  if (*desktop == nimbra::app::DesktopKind::sim) {
     program.program = NIMBRA_DEMO_PROGRAM;
     return nimbra::app::runDesktopModule(program, std::cerr);
   }
-#ifdef NIMBRA_HAVE_X11
-  if (listWindows) return nimbra::app::listWindows(std::cout);
-#endif
+  if (auto problem = nimbra::app::desktopUnavailable(*desktop, nimbra::processEnvironment()))
+    return cannotRun(*problem);
+  program.desktop = static_cast<int>(*desktop);
   return nimbra::app::runDesktopModule(program, std::cerr);
 }

@@ -1,0 +1,225 @@
+#include "app/DesktopProgram.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QSessionManager>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "app/ControlClient.h"
+#include "app/ControlServer.h"
+#include "app/DesktopBackend.h"
+#include "app/DiagnosticControls.h"
+#include "app/DisplayLossGuard.h"
+#include "app/EnvironmentSystemPreferences.h"
+#include "app/ProgramControl.h"
+#include "app/ProgramUpdater.h"
+#include "app/StopSignals.h"
+#include "app/TimedMainLoop.h"
+#include "appmodel/AppModel.h"
+#include "backends/qt/QtMainLoop.h"
+#include "preferences/ResourceLocator.h"
+#include "ui/ModelBinding.h"
+#include "ui/settings/SettingsWindowManager.h"
+#include "ui/tray/TrayShell.h"
+
+namespace nimbra::app {
+
+namespace {
+
+constexpr int kExitLost = 1;
+constexpr int kExitNoDesktop = 2;
+
+DesktopOptions desktopOptions(const DesktopProgramOptions& options) {
+  DesktopOptions o;
+  o.resources = findResourcesDirectory(processEnvironment(), options.executableDir).value_or("");
+  o.program = options.executable;
+  return o;
+}
+
+// Qt's application, on the chosen desktop whatever QT_QPA_PLATFORM says:
+// the interface lives where the backdrop and the tray are.
+std::unique_ptr<QApplication> makeApplication(const char* qtPlatform) {
+  qputenv("QT_QPA_PLATFORM", qtPlatform);
+  static int argc = 1;
+  static char name[] = "brisval-nimbra";
+  static char* argv[] = {name, nullptr};
+  auto app = std::make_unique<QApplication>(argc, argv);
+  // Qt takes the user's locale for the C library; the settings files and
+  // every number the core prints keep the C notation.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setApplicationName("brisval-nimbra");
+  QApplication::setDesktopFileName("brisval-nimbra");
+  // Closing the panel's window never ends the program; it lives in the tray.
+  QApplication::setQuitOnLastWindowClosed(false);
+  return app;
+}
+
+// Replaces this process with a fresh start of the program; returns only when
+// that fails, after saying so.
+void restartProgram(const std::filesystem::path& executable) {
+  std::string path = executable.string();
+  char* argv[] = {path.data(), nullptr};
+  ::execv(path.c_str(), argv);
+  std::cerr << "brisval-nimbra: could not start again (" << std::strerror(errno)
+            << "); start it yourself to use the new version" << std::endl;
+}
+
+bool wantsControlReport() {
+  const auto value = processEnvironment()("NIMBRA_REPORT_CONTROLS");
+  return value && *value == "1";
+}
+
+}  // namespace
+
+int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
+  if (auto problem = desktopUnavailable(options.desktop, processEnvironment())) {
+    std::cerr << "brisval-nimbra: " << *problem << std::endl;
+    return kExitNoDesktop;
+  }
+  const auto backend = desktopBackendFactory(options.desktop);
+  if (!backend) {
+    std::cerr << "brisval-nimbra: this build has no backend for " << desktopTitle(options.desktop)
+              << std::endl;
+    return kExitNoDesktop;
+  }
+  const auto control = controlPaths(processEnvironment());
+  // A second start hands over to the instance that runs.
+  if (auto shown = sendControlRequest(control, "show")) {
+    out << "brisval-nimbra is already running" << std::endl;
+    return 0;
+  }
+  if (auto unreachable = backend->unreachable()) {
+    std::cerr << "brisval-nimbra: " << *unreachable << std::endl;
+    return kExitNoDesktop;
+  }
+  // A peer that goes away (the X server, a control client) shows as a
+  // failed write, never as a signal that ends the program before it saves.
+  std::signal(SIGPIPE, SIG_IGN);
+  StopSignals signals;
+  auto app = makeApplication(backend->qtPlatform);
+  qt::QtMainLoop loop;
+  // Measuring tools read the slowest task of the core's loop.
+  const bool reporting = wantsControlReport();
+  TimedMainLoop timedLoop(loop);
+  MainLoop& coreLoop = reporting ? static_cast<MainLoop&>(timedLoop) : loop;
+  auto opened = backend->open(coreLoop, desktopOptions(options));
+  if (!opened) {
+    std::cerr << "brisval-nimbra: " << opened.error() << std::endl;
+    return kExitNoDesktop;
+  }
+  DesktopBackend& desktop = **opened;
+  // "Restart Now" after an update: the program ends as on Quit, then starts
+  // again from its own path, which now holds the new version.
+  bool restart = false;
+  ProgramUpdater updates(loop, desktop.settings(), [&restart] {
+    restart = true;
+    QApplication::quit();
+  });
+  EnvironmentSystemPreferences system(processEnvironment());
+
+  AppModelOptions modelOptions;
+  modelOptions.resourcesDirectory =
+      findResourcesDirectory(processEnvironment(), options.executableDir);
+  modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
+  const Platform platform = desktop.platform(updates.updater(), system);
+  auto model = std::make_unique<AppModel>(platform, std::move(modelOptions));
+  NimbraController::setShared(model->sharedController());
+
+  std::string shown;
+  std::string locked;
+  auto statusLine = model->controller().changed.connect([&](ControllerProperty p) {
+    const auto& pinned = model->controller().pinnedWindow();
+    if (p == ControllerProperty::pinnedWindow && pinned && pinned->displayName() != locked) {
+      locked = pinned->displayName();
+      out << "locked: " << locked << std::endl;
+    }
+    if (p != ControllerProperty::backdropStatus && p != ControllerProperty::glassNotice) return;
+    if (auto line = model->statusLine(); line != shown) {
+      shown = line;
+      out << "status: " << line << std::endl;
+    }
+  });
+
+  auto binding = std::make_unique<ui::ModelBinding>(*model);
+  auto shell = std::make_unique<ui::TrayShell>(*binding);
+  updates.attachDialogs(*binding);
+  if (!ui::TrayItem::trayAvailable()) {
+    // Opening the panel by itself would put the program's own window in
+    // front, which the lock leaves alone: the user asks for it instead.
+    std::cerr
+        << "brisval-nimbra: no system tray on this desktop; start brisval-nimbra again to open "
+           "the panel as a window (the icon moves to a tray when one appears)"
+        << std::endl;
+  }
+  reportPanel(*shell, out, reporting);
+  shell->setTranslucent(platform.panels.capabilities().translucent);
+  auto compositing = platform.workspace.subscribe(WorkspaceEvent::capabilitiesChanged, [&] {
+    shell->setTranslucent(platform.panels.capabilities().translucent);
+  });
+  QObject::connect(shell.get(), &ui::TrayShell::panelWindowCreated, shell.get(),
+                   [&](WId window, bool translucent) {
+                     desktop.blurBehindInterfaceWindow(static_cast<std::uintptr_t>(window),
+                                                       translucent);
+                   });
+  // One settings window for the life of the program; the panel closes
+  // when it opens, as a menu does.
+  auto settings = std::make_unique<ui::SettingsWindowManager>(*binding);
+  QObject::connect(shell.get(), &ui::TrayShell::settingsRequested, settings.get(), [&](int page) {
+    shell->closePanel();
+    settings->show(page);
+  });
+  QObject::connect(shell.get(), &ui::TrayShell::quitRequested, app.get(), &QApplication::quit);
+
+  auto stop = loop.watchReadable(signals.fd(), [&] {
+    signals.drain();
+    QApplication::quit();
+  });
+  // Without a server there is nothing left to close, and Qt's own teardown
+  // would talk to the dead connection (Qt ends the process itself when it
+  // notices first; the guard below saves then): save and end at once.
+  desktop.onLost([&] {
+    desktop.settings().flushAll();
+    std::cerr << "brisval-nimbra: " << desktop.connectionName() << " went away; settings are saved."
+              << std::endl;
+    std::_Exit(kExitLost);
+  });
+  // Logging out: the session manager asks to save before it ends the program.
+  QObject::connect(app.get(), &QGuiApplication::commitDataRequest, app.get(),
+                   [&](QSessionManager&) { desktop.settings().flushAll(); });
+  DisplayLossGuard guard([&] { desktop.settings().flushAll(); });
+
+  // The controller and the updater start on a later turn, once the tray is there.
+  loop.post([&] { model->start(); });
+  auto handlers = controlHandlers(*model, *shell);
+  if (reporting) addDiagnosticControls(handlers, *model, timedLoop);
+  auto server = ControlServer::start(coreLoop, control, std::move(handlers));
+  if (!server) {
+    std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
+              << std::endl;
+  }
+  QApplication::exec();
+
+  // The panel, the backdrop panels and grabs go before the settings are
+  // written for the last time.
+  if (server) server->reset();
+  stop.cancel();
+  compositing.reset();
+  settings.reset();
+  updates.detachDialogs();
+  shell.reset();
+  binding.reset();
+  statusLine.reset();
+  NimbraController::setShared(nullptr);
+  model.reset();
+  desktop.settings().flushAll();
+  if (restart) restartProgram(options.executable);
+  return 0;
+}
+
+}  // namespace nimbra::app
