@@ -4,7 +4,7 @@
 //
 //   gjs wayland-gnome-tools.js shot FILE.png
 //   gjs wayland-gnome-tools.js key COMBO...      e.g. Return, ctrl+alt+super+f
-//   gjs wayland-gnome-tools.js hide-overview     once the shell's start is over
+//   gjs wayland-gnome-tools.js hide-overview     after the shell's start (READY=1)
 //   gjs wayland-gnome-tools.js hold-keyboard     a virtual keyboard until killed
 //
 // Exit status 0 on success, 1 with a message on standard error.
@@ -128,30 +128,27 @@ function sleep(ms) {
     GLib.usleep(ms * 1000);
 }
 
-// The shell opens the overview at the end of its start; close it once it
-// has opened and stays closed. A shell that never opens it is left alone
-// after a few seconds.
+// The shell opens the overview just after its start (after READY=1, later
+// still on a busy machine): wait for it to open, close it and see that it
+// stays closed. A shell that has not opened it within 20 s is left alone.
 function hideOverview() {
     const now = () => GLib.get_monotonic_time() / 1000;
-    const deadline = now() + 30000;
-    let seenOpen = false;
+    let deadline = now() + 20000;
+    while (!overviewActive()) {
+        if (now() > deadline) {
+            printerr('gnome-tools: the overview did not open at the start; nothing to close');
+            return 0;
+        }
+        sleep(20);
+    }
+    deadline = now() + 20000;
     let closedSince = now();
     while (now() < deadline) {
-        let active;
-        try {
-            active = overviewActive();
-        } catch (e) {
-            // The shell owns its name a moment before it exports its object.
-            closedSince = now();
-            sleep(20);
-            continue;
-        }
-        if (active) {
-            seenOpen = true;
+        if (overviewActive()) {
             call('org.gnome.Shell', '/org/gnome/Shell', 'org.freedesktop.DBus.Properties', 'Set',
                 new GLib.Variant('(ssv)', ['org.gnome.Shell', 'OverviewActive', new GLib.Variant('b', false)]));
             closedSince = now();
-        } else if (now() - closedSince > (seenOpen ? 300 : 3000)) {
+        } else if (now() - closedSince > 300) {
             return 0;
         }
         sleep(20);
