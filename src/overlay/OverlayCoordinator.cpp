@@ -60,6 +60,7 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
   lastSignature_ = signature;
 
   if (anchor == lastAnchorID_ && panels_.allVisible()) return;
+  repairsWhilePending_ = 0;
   orderBelow(anchor);
 }
 
@@ -108,6 +109,7 @@ void OverlayCoordinator::resetPlacement() {
 void OverlayCoordinator::requestReorder() {
   cancelVerification();
   lastAnchorID_ = 0;
+  graceChecks_ = 1;
 }
 
 void OverlayCoordinator::retryPlacement() {
@@ -118,8 +120,14 @@ void OverlayCoordinator::retryPlacement() {
 }
 
 void OverlayCoordinator::recheckOrdering() {
-  // Nothing placed, or a check already on its way that will read the list.
-  if (lastAnchorID_ == 0 || pendingVerification_.active() || !panels_.allVisible()) return;
+  if (lastAnchorID_ == 0 || !panels_.allVisible()) return;
+  // A restack during a pending check is often the raise the program asked
+  // for landing after the panels were ordered: order them again at once, a
+  // few times, rather than let the check find them out of place.
+  if (pendingVerification_.active()) {
+    if (repairsWhilePending_ >= kRepairsPerCheck) return;
+    ++repairsWhilePending_;
+  }
   const WindowNumber anchor = lastAnchorID_;
   switch (currentOrdering(anchor)) {
     case NimbraBackdropStatus::active:
@@ -155,6 +163,7 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
   // nothing at all.
   pendingVerification_.cancel();
   if (lastAnchorID_ != anchor) return;
+  repairsWhilePending_ = 0;
 
   const auto status = currentOrdering(anchor);
   switch (status) {
@@ -163,9 +172,15 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
       report(status);
       return;
     case NimbraBackdropStatus::active:
+      graceChecks_ = 0;
       report(status);
       return;
     default:
+      if (graceChecks_ > 0) {
+        --graceChecks_;
+        orderBelow(anchor);
+        return;
+      }
       fail(anchor, status);
       return;
   }

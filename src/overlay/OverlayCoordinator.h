@@ -33,6 +33,9 @@ class OverlayCoordinator {
 
   static constexpr Duration kVerificationDelay = std::chrono::milliseconds(75);
   static constexpr Duration kBackOff = std::chrono::milliseconds(2500);
+  // Restacks announced while a check is pending that order the panels again
+  // before the check runs; more than this and the check judges the fight.
+  static constexpr int kRepairsPerCheck = 2;
 
   // `onPanelClick` runs (on the main thread) when the user clicks the
   // backdrop; the services outlive the coordinator.
@@ -53,7 +56,11 @@ class OverlayCoordinator {
   // Closes and drops every panel and forgets everything; the next update
   // builds new panels.
   void rebuildScreens();
-  // Forgets the last ordering so that the next update orders again.
+  // Forgets the last ordering so that the next update orders again. The
+  // program has asked the window manager to raise or activate the anchor:
+  // until that lands the panels may rightly sit below a window that is still
+  // in front of it, so one failed check orders them again instead of
+  // reporting.
   void requestReorder();
   // Ends any back-off, forgets the style and hides the panels, so that the
   // next update starts afresh.
@@ -61,8 +68,10 @@ class OverlayCoordinator {
   // The window order changed behind our back (the window manager restacked
   // the panels, or the user raised a window). When the shown panels are no
   // longer directly below the anchor, orders them again at once and checks
-  // the order a moment later as after any ordering. An order that still
-  // holds is left alone, so our own restack announcing itself cannot loop.
+  // the order a moment later as after any ordering, also while an earlier
+  // check is still pending (a raise the program asked for may land in
+  // between). An order that still holds is left alone, so our own restack
+  // announcing itself cannot loop.
   void recheckOrdering();
 
   void setOnStatus(StatusCallback callback) { onStatus_ = std::move(callback); }
@@ -99,6 +108,10 @@ class OverlayCoordinator {
   WindowNumber rejectedAnchorID_ = 0;
   TimePoint rejectedUntil_ = kDistantPast;
   TaskHandle pendingVerification_;
+  int repairsWhilePending_ = 0;
+  // Failed checks still forgiven because the program's own raise or
+  // activation of the anchor may not have landed yet.
+  int graceChecks_ = 0;
   StatusCallback onStatus_;
 
   PanelSet panels_;

@@ -1,6 +1,8 @@
 // What a real desktop does behind the program's back, and what the program
 // must never do on it, played on the simulated desktop.
 
+#include <algorithm>
+
 #include "controller/ControllerFixture.h"
 
 namespace nimbra::testing {
@@ -113,6 +115,33 @@ TEST_F(ControllerFixture, WhereStationaryIsUnavailableTheBackdropRunsAsCompatibi
   advance(0.1);
   EXPECT_EQ(controller->backdropStatus(), Status::compatibility);
   EXPECT_FALSE(panelsDirectlyBelow(doc));
+}
+
+// A real window manager raises the locked window a moment after the program
+// asked, often after the panels were already ordered below it: the order is
+// judged once the raise has landed, never as "blocked" on the way.
+TEST_F(ControllerFixture, BringingTheLockBackThroughASlowWindowManagerIsNeverReportedBlocked) {
+  sim.accessibility.setTrusted(true);
+  for (const double delay : {0.02, 0.05, 0.07, 0.1, 0.2}) {
+    SCOPED_TRACE(delay);
+    desktop.setWindowManagerDelay(seconds(0));
+    desktop.activateByUser(editor);
+    if (!controller) makeAndStart();
+    advance(1.0);
+    ASSERT_EQ(controller->backdropStatus(), Status::active);
+    desktop.setWindowManagerDelay(seconds(delay));
+
+    std::vector<Status> seen;
+    auto watch = controller->changed.connect([&](ControllerProperty p) {
+      if (p == ControllerProperty::backdropStatus) seen.push_back(controller->backdropStatus());
+    });
+    desktop.activateByUser(browser);
+    for (int i = 0; i < 60; ++i) advance(0.01);
+    EXPECT_EQ(std::ranges::count(seen, Status::orderingUnavailable), 0);
+    EXPECT_EQ(desktop.frontmostApplication()->pid, editor);
+    EXPECT_TRUE(panelsDirectlyBelow(doc));
+    EXPECT_EQ(controller->backdropStatus(), Status::active);
+  }
 }
 
 TEST_F(ControllerFixture, TheProgramsOwnWindowIsNeverLockedWhateverItsIdentifier) {

@@ -209,14 +209,36 @@ bool SimDesktop::activate(ProcessID pid, std::optional<WindowNumber> window) {
   if (!app || app->terminated) return false;
   // The window server raises the application's windows when asked; the
   // application becomes frontmost, and says so, a moment later.
-  raiseWindowsOf(pid);
-  if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid)
-    moveToFront(*window);
-  loop_.post(life_.guard([this, pid] {
-    auto again = application(pid);
-    if (again && !again->terminated) activateByUser(pid);
-  }));
+  windowManagerDoes([this, pid, window] {
+    Lock l(mutex_);
+    raiseWindowsOf(pid);
+    if (const SimWindow* w = window ? find(*window) : nullptr; w && w->pid == pid)
+      moveToFront(*window);
+    loop_.post(life_.guard([this, pid] {
+      auto again = application(pid);
+      if (again && !again->terminated) activateByUser(pid);
+    }));
+  });
   return true;
+}
+
+void SimDesktop::raiseWindow(WindowNumber n) {
+  windowManagerDoes([this, n] { bringToFront(n); });
+}
+
+void SimDesktop::setWindowManagerDelay(Duration delay) {
+  Lock lock(mutex_);
+  windowManagerDelay_ = delay;
+}
+
+void SimDesktop::windowManagerDoes(std::function<void()> change) {
+  Lock lock(mutex_);
+  if (windowManagerDelay_ <= Duration::zero()) {
+    change();
+    return;
+  }
+  std::erase_if(delayedChanges_, [](const TaskHandle& t) { return !t.active(); });
+  delayedChanges_.push_back(loop_.schedule(windowManagerDelay_, life_.guard(std::move(change))));
 }
 
 Connection SimDesktop::subscribe(WorkspaceEvent event, std::function<void()> callback) {

@@ -122,6 +122,10 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   // --- Control: ordering behaviour
   // Refuse every ordering request of the program's panels.
   void refuseOrdering(bool refuse);
+  // A window manager that carries out the raises and activations the
+  // program asks for only after `delay`, as a real one does a moment later;
+  // zero (the default) carries them out at once.
+  void setWindowManagerDelay(Duration delay);
   // Accept orderings, then put the panels in front of everything instead (a
   // window manager that undoes the request silently).
   void ignoreOrdering(bool ignore);
@@ -156,8 +160,9 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
 
   // Windows of `pid`, front to back (all, including hidden ones).
   std::vector<SimWindow> windowsOf(ProcessID pid) const;
-  // Raises `n` above every other window (used by the simulated raise action).
-  void raiseWindow(WindowNumber n) { bringToFront(n); }
+  // Raises `n` above every other window (used by the simulated raise
+  // action), after the window manager's delay.
+  void raiseWindow(WindowNumber n);
   double primaryScreenTop() const;
 
  private:
@@ -171,6 +176,8 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   void windowsChanged();
   void moveToFront(WindowNumber n);
   void raiseWindowsOf(ProcessID pid);
+  // Runs `change` now, or after the window manager's delay.
+  void windowManagerDoes(std::function<void()> change);
   void moveBelow(WindowNumber n, WindowNumber anchor);
   RawWindowRecord record(const SimWindow& w) const;
   SimWindow* find(WindowNumber n);
@@ -200,6 +207,8 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   std::map<WindowNumber, SimPanelRecord> panels_;
   std::map<WindowNumber, std::function<void()>> clickHandlers_;
   bool refuseOrdering_ = false;
+  Duration windowManagerDelay_{};
+  std::vector<TaskHandle> delayedChanges_;
   bool ignoreOrdering_ = false;
   bool hidePanels_ = false;
   bool announcesWindowChanges_ = false;
