@@ -1,6 +1,8 @@
 // The program as a user runs it on an X11 desktop: a private Xvfb with
 // openbox, test windows, the real program, real key presses.
 
+#include <thread>
+
 #include "ProgramFixture.h"
 
 namespace nimbra::x11 {
@@ -62,6 +64,33 @@ TEST_F(X11ProgramTest, AWindowManagersRestackIsRepaired) {
            panelsDirectlyBelow(editor.window, 1);
   }));
   (void)browser;
+}
+
+// openbox raises the locked window a moment after the program asks, often
+// after the panel was already ordered below it: bringing the lock back must
+// never end in a false "blocked" and the 2.5 s back-off that follows it.
+TEST_F(X11ProgramTest, BringingTheLockBackTwentyTimesIsNeverReportedBlocked) {
+  startSession();
+  auto browser = window({"--title", "Page", "--class", "browser", "--geometry", "900x600+60+60"});
+  auto editor =
+      window({"--title", "notes.txt", "--class", "editor", "--geometry", "700x500+100+100"});
+  startProgram();
+  ASSERT_TRUE(says("status: Background effect active"));
+  ASSERT_TRUE(runUntil([&] { return panelsDirectlyBelow(editor.window, 1); }));
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(tool({"xdotool", "windowactivate", std::to_string(browser.window)}), 0);
+    // Well inside the back-off a false "blocked" would start.
+    EXPECT_TRUE(runUntil(
+        [&] {
+          return frontOrdinaryWindow() == static_cast<WindowNumber>(editor.window) &&
+                 panelsDirectlyBelow(editor.window, 1);
+        },
+        std::chrono::milliseconds(2000)));
+    // The program brings the lock back at most every 0.55 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(650));
+  }
+  EXPECT_FALSE(says("status: The window manager blocked", std::chrono::milliseconds(300)));
 }
 
 TEST_F(X11ProgramTest, TheShortcutSwitchesItOffAndOnAndTheSettingsSurviveTheServer) {
