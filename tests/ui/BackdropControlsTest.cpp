@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QImage>
 #include <QSlider>
 #include <QTest>
 #include <cmath>
@@ -202,6 +204,40 @@ TEST_F(BackdropControlsTest, TheColourWellWritesThePickedColourAsHex) {
   dialog->accept();
   EXPECT_EQ(core().tintHex(), "#FF8000");
   EXPECT_EQ(well->color(), QColor(255, 128, 0));
+}
+
+// The filled part of a strength slider runs from its 0 % end to the knob, on
+// the right in a right-to-left language, also after the language changes.
+TEST_F(BackdropControlsTest, ASliderFillsFromItsStartInEitherDirection) {
+  core().setBackdropMode(BackdropMode::hybrid);
+  core().setFrostStrength(0.76);
+  BackdropControls view(*binding, Form::compact);
+  view.resize(314, BackdropControls::kCompactHeight);
+  view.show();
+  auto* slider = child<QSlider>(view, "frostStrength");
+  ASSERT_EQ(slider->value(), 76);
+  // The groove's colour 8 px inside each end: the filled side is the one that
+  // differs from the empty stretch just past the knob.
+  const auto ends = [&] {
+    const QImage image = slider->grab().toImage();
+    const int y = image.height() / 2;
+    return std::pair{image.pixelColor(8, y), image.pixelColor(image.width() - 9, y)};
+  };
+  const auto [leftToRightStart, leftToRightEnd] = ends();
+  ASSERT_NE(leftToRightStart, leftToRightEnd) << "one end filled, the other not";
+
+  for (int round = 0; round < 2; ++round) {
+    view.setLayoutDirection(round == 0 ? Qt::RightToLeft : Qt::LeftToRight);
+    QApplication::processEvents();
+    const auto [left, right] = ends();
+    if (round == 0) {
+      EXPECT_EQ(right, leftToRightStart) << "the 0 % end, on the right, is filled";
+      EXPECT_EQ(left, leftToRightEnd) << "the 100 % end, on the left, is not";
+    } else {
+      EXPECT_EQ(left, leftToRightStart);
+      EXPECT_EQ(right, leftToRightEnd);
+    }
+  }
 }
 
 TEST_F(BackdropControlsTest, HoldingASliderReportsTheDrag) {

@@ -17,18 +17,19 @@ QString cssColor(const QColor& color) {
       .arg(color.alphaF(), 0, 'f', 3);
 }
 
-QString sliderStyleSheet(const ViewStyle& style) {
+QString sliderStyleSheet(const ViewStyle& style, bool mirrored) {
   QColor groove = style.stroke();
   groove.setAlphaF(style.light ? 0.9f : 0.6f);
   const QColor handleBorder = style.light ? QColor(0, 0, 0, 40) : QColor(0, 0, 0, 90);
+  const QColor fill = style.accentDark();
   return QStringLiteral(
              "QSlider { min-height: 16px; max-height: 16px; background: transparent; }"
              "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
              "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
-             "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+             "QSlider::add-page:horizontal { height: 4px; border-radius: 2px; background: %3; }"
              "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0;"
-             " border-radius: 8px; background: %3; border: 1px solid %4; }")
-      .arg(cssColor(groove), cssColor(style.accentDark()),
+             " border-radius: 8px; background: %4; border: 1px solid %5; }")
+      .arg(cssColor(groove), cssColor(mirrored ? groove : fill), cssColor(mirrored ? fill : groove),
            cssColor(style.light ? QColor(Qt::white) : style.primary()), cssColor(handleBorder));
 }
 

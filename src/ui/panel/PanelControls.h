@@ -17,7 +17,10 @@ struct ViewStyle;
 QString cssColor(const QColor& color);
 
 // The look of the panel's standard controls in one view style.
-QString sliderStyleSheet(const ViewStyle& style);
+// A strength slider's look. Qt's style sheets paint the sub-page on the
+// left whatever the direction: `mirrored` (right to left) swaps the fill to
+// the add-page, so the filled part runs from the 0 % end on the right.
+QString sliderStyleSheet(const ViewStyle& style, bool mirrored);
 QString borderedButtonStyleSheet(const ViewStyle& style, double points);
 QString borderlessButtonStyleSheet(const ViewStyle& style, double points);
 

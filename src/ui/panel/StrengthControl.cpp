@@ -1,5 +1,6 @@
 #include "ui/panel/StrengthControl.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -56,6 +57,19 @@ StrengthControl::StrengthControl(std::string_view symbol, int spacing, QWidget* 
   stack->addLayout(legend);
 }
 
+void StrengthControl::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange && sliderLight_ &&
+      slider_->isRightToLeft() != sliderMirrored_) {
+    applySliderLook();
+  }
+}
+
+void StrengthControl::applySliderLook() {
+  sliderMirrored_ = slider_->isRightToLeft();
+  slider_->setStyleSheet(sliderStyleSheet(style_, sliderMirrored_));
+}
+
 void StrengthControl::refresh(const ViewStyle& style, const Texts& texts, double value) {
   title_->setText(texts.title);
   title_->setLook(uiFont(12), defaultTextColor(style), defaultTextColor(style));
@@ -63,8 +77,9 @@ void StrengthControl::refresh(const ViewStyle& style, const Texts& texts, double
   setLabelLook(percent_, uiFont(12, QFont::Normal, FontDesign::monospaced), style.secondary());
   slider_->setAccessibleName(texts.accessibleName);
   if (sliderLight_ != style.light) {
-    slider_->setStyleSheet(sliderStyleSheet(style));
     sliderLight_ = style.light;
+    style_ = style;
+    applySliderLook();
   }
   {
     // Showing the model's value is not an edit.

@@ -4,13 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "ui/ViewStyle.h"
+
 class QLabel;
 class QSlider;
 
 namespace nimbra::ui {
 
 class SymbolLabel;
-struct ViewStyle;
 
 // The whole percent of a strength shown beside its slider: the fraction is
 // dropped, not rounded (0.505 shows 50). Strengths are nominally 0 to 1.
@@ -43,14 +44,22 @@ class StrengthControl final : public QWidget {
   void edited(double value);
   void draggingChanged(bool dragging);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
+  void applySliderLook();
+
   SymbolLabel* title_;
   QLabel* percent_;
   QSlider* slider_;
   QLabel* clear_;
   QLabel* hidden_;
-  // The look the slider's style sheet was made for; remade only on a change.
+  // The look and direction the slider's style sheet was made for; remade
+  // only on a change.
   std::optional<bool> sliderLight_;
+  bool sliderMirrored_ = false;
+  ViewStyle style_;
 };
 
 }  // namespace nimbra::ui
