@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <string>
 #include <system_error>
 
 namespace nimbra::app {
@@ -9,6 +10,16 @@ namespace nimbra::app {
 namespace {
 
 constexpr int kExitNoModule = 2;
+
+// dlerror() names the file itself before saying what is wrong with it; the
+// message names it once.
+std::string loadError(const std::filesystem::path& file) {
+  const char* raw = dlerror();
+  std::string text = raw != nullptr ? raw : "unknown error";
+  const std::string prefix = file.string() + ": ";
+  if (text.starts_with(prefix)) text.erase(0, prefix.size());
+  return text;
+}
 
 std::filesystem::path chooseModule(const std::filesystem::path& executableDir) {
   const auto candidates = desktopModuleCandidates(executableDir);
@@ -41,8 +52,8 @@ int runDesktopModule(const NimbraModuleRequest& request, std::ostream& err) {
   // Never closed: the program's objects live until the process ends.
   void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
-    err << "brisval-nimbra: cannot load the desktop module " << file.string() << ": " << dlerror()
-        << std::endl;
+    err << "brisval-nimbra: cannot load the desktop module " << file.string() << ": "
+        << loadError(file) << std::endl;
     return kExitNoModule;
   }
   void* entry = dlsym(module, kDesktopModuleEntry);

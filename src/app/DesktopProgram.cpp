@@ -22,6 +22,7 @@
 #include "app/StopSignals.h"
 #include "app/TimedMainLoop.h"
 #include "appmodel/AppModel.h"
+#include "backends/linux/AutostartLoginItems.h"
 #include "backends/qt/QtMainLoop.h"
 #include "preferences/ResourceLocator.h"
 #include "ui/ModelBinding.h"
@@ -70,6 +71,23 @@ void restartProgram(const std::filesystem::path& executable) {
             << "); start it yourself to use the new version" << std::endl;
 }
 
+// An installed program takes over the login item that an earlier installed
+// copy or version left switched on, so that logging in starts this one; a
+// copy run from a build tree leaves the user's login item alone.
+void refreshLoginItem(const std::filesystem::path& exe) {
+  std::error_code ec;
+  if (exe.empty() ||
+      !std::filesystem::is_directory(nimbra::installedResourcesDirectory(exe.parent_path()), ec)) {
+    return;
+  }
+  auto refreshed =
+      nimbra::linux_backend::AutostartLoginItems::forCurrentUser(exe)->refreshOutdatedEntry();
+  if (!refreshed) {
+    std::cerr << "brisval-nimbra: the login item could not be updated: " << refreshed.error()
+              << "\n";
+  }
+}
+
 bool wantsControlReport() {
   const auto value = processEnvironment()("NIMBRA_REPORT_CONTROLS");
   return value && *value == "1";
@@ -94,6 +112,9 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
     out << "brisval-nimbra is already running" << std::endl;
     return 0;
   }
+  // Only the instance that runs: a second start that hands over to it has
+  // no business with the login item.
+  refreshLoginItem(options.executable);
   if (auto unreachable = backend->unreachable()) {
     std::cerr << "brisval-nimbra: " << *unreachable << std::endl;
     return kExitNoDesktop;
