@@ -1,6 +1,11 @@
 #pragma once
 
-// Settings domains held in memory, for tests of the layers above the seam.
+// Settings domains held in memory, for tests of the layers above the seam and
+// for the demonstration, which must not touch the user's files.
+//
+// Implements: SettingsStore and SettingsDomains, every value kind, flushes
+// counted. Not implemented: persistence of any kind.
+//
 // Besides the interface, a test can arrange contents without counting them as
 // the program's writes (put, setForeign), read how often the program wrote
 // each key and flushed, and make a domain impossible to open.

@@ -2,6 +2,14 @@
 
 // A whole simulated desktop in one object: every service of the seam, with
 // settings in memory and work queues drained by hand (or on real threads).
+//
+// Implements: everything the core asks of a desktop (window list, panels,
+// workspace, accessibility, the shortcut, login items, the updater, system
+// preferences), each with a control half to arrange the world and an
+// observation half to read what the program did; capabilities (blur,
+// translucency, ordering below a window, announced window changes) can be
+// played either way. Not implemented: real time by default (the loop is
+// virtual unless one is given) and any real drawing.
 
 #include <memory>
 

@@ -1,5 +1,12 @@
 #pragma once
 
+// Work queues on real threads, for every desktop.
+//
+// Implements: WorkQueue (a serial queue on a thread of its own, tasks in
+// order) and WorkQueueFactory (ThreadWorkQueues: one queue per label).
+// Not implemented: priorities (the labels' quality-of-service classes are
+// names only), and a queue shared between labels.
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
