@@ -3,7 +3,8 @@
 // options" open, and every settings page. Writes PNGs named
 // "<look>-panel-collapsed.png", "<look>-settings-page0.png", ... into the
 // folder given as the first argument and prints their paths. The looks:
-//   (default)      light, dark and arabic (right to left)
+//   (default)      light, dark, arabic (right to left) and no-stationary (a
+//                  desktop where the backdrop cannot sit below a window)
 //   --pseudo       pseudo: the pseudo-language, every text longer
 //   --languages    each interface language by its code, and pseudo
 
@@ -57,7 +58,9 @@ std::vector<ScreenshotLook> looksFor(const QString& option) {
   }
   return {{"light", NimbraAppearanceMode::light, NimbraLanguage::english},
           {"dark", NimbraAppearanceMode::dark, NimbraLanguage::english, false, true},
-          {"arabic", NimbraAppearanceMode::light, NimbraLanguage::arabic}};
+          {"arabic", NimbraAppearanceMode::light, NimbraLanguage::arabic},
+          {"no-stationary", NimbraAppearanceMode::light, NimbraLanguage::english, false, false,
+           true}};
 }
 
 int renderPanels(const std::vector<ScreenshotLook>& looks, const QString& folder,
@@ -66,6 +69,7 @@ int renderPanels(const std::vector<ScreenshotLook>& looks, const QString& folder
   for (const ScreenshotLook& look : looks) {
     for (bool expanded : {false, true}) {
       sim::SimPlatform sim;
+      applyDesktop(sim.desktop, look);
       auto model = sampleModel(sim, resources);
       applyLook(*model, look);
       model->controller().setIsEnabled(true);

@@ -8,6 +8,7 @@
 
 #include "PseudoLanguage.h"
 #include "appmodel/AppModel.h"
+#include "backends/sim/SimDesktop.h"
 
 namespace nimbra::ui {
 
@@ -17,7 +18,18 @@ struct ScreenshotLook {
   NimbraLanguage language = NimbraLanguage::english;
   bool pseudo = false;
   bool compatibility = false;  // the settings pages with compatibility mode on
+  // A desktop that cannot keep the backdrop below a window (a tiling
+  // Wayland desktop): stationary mode shown as unavailable.
+  bool stationaryUnavailable = false;
 };
+
+// What the look's desktop can do, set before the model starts on it.
+inline void applyDesktop(sim::SimDesktop& desktop, const ScreenshotLook& look) {
+  if (!look.stationaryUnavailable) return;
+  PanelCapabilities capabilities;
+  capabilities.ordersBelowWindows = false;
+  desktop.setCapabilities(capabilities);
+}
 
 inline void applyLook(AppModel& model, const ScreenshotLook& look) {
   model.appearance().setMode(look.mode);

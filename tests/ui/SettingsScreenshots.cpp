@@ -39,6 +39,7 @@ QPixmap languageMenu(QWidget& window) {
 bool renderPage(const ScreenshotLook& look, int page, const QString& folder,
                 const QString& resources) {
   sim::SimPlatform sim;
+  applyDesktop(sim.desktop, look);
   auto model = sampleModel(sim, resources);
   applyLook(*model, look);
   model->controller().setIsEnabled(true);
