@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -30,15 +31,24 @@
 namespace nimbra::ui {
 namespace {
 
-// The panel over a soft desktop-like ground, as it floats on a screen.
+// The panel as it floats on a screen: over the demonstration's wallpaper
+// when NIMBRA_SCREENSHOT_DESKTOP names it (scripts/screenshots does), else
+// over a soft desktop-like ground.
 QImage framed(MenuContentView& view, bool light) {
   const QImage panel = view.grab().toImage();
   QImage canvas(panel.width() + 48, panel.height() + 48, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&canvas);
-  QLinearGradient ground(0, 0, canvas.width(), canvas.height());
-  ground.setColorAt(0, light ? QColor(196, 210, 228) : QColor(36, 44, 58));
-  ground.setColorAt(1, light ? QColor(226, 214, 204) : QColor(20, 24, 32));
-  painter.fillRect(canvas.rect(), ground);
+  static const QImage desktop(qEnvironmentVariable("NIMBRA_SCREENSHOT_DESKTOP"));
+  if (!desktop.isNull()) {
+    // The wallpaper's right-hand part, where a tray's panel opens.
+    const QImage cover = desktop.scaledToHeight(canvas.height(), Qt::SmoothTransformation);
+    painter.drawImage(0, 0, cover, std::max(0, cover.width() - canvas.width()), 0);
+  } else {
+    QLinearGradient ground(0, 0, canvas.width(), canvas.height());
+    ground.setColorAt(0, light ? QColor(196, 210, 228) : QColor(36, 44, 58));
+    ground.setColorAt(1, light ? QColor(226, 214, 204) : QColor(20, 24, 32));
+    painter.fillRect(canvas.rect(), ground);
+  }
   painter.drawImage(24, 24, panel);
   return canvas;
 }
