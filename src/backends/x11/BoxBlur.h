@@ -17,9 +17,11 @@
 // - An exact Gaussian: the kernel is a piecewise quadratic.
 // - Gamma-correct averaging: channels are averaged as stored.
 
-#include "backends/x11/ArgbImage.h"
+#include "backends/pixels/ArgbImage.h"
 
 namespace nimbra::x11 {
+
+using pixels::ArgbImage;
 
 // Blurs the picture with about `radius` pixels of spread. A radius of 0 or
 // less, or an empty picture, leaves it as it is.

@@ -8,11 +8,9 @@
 // - Drawing the shape with cairo on any surface (a 1-bit pixmap for the
 //   X shape mask, an image in tests). Cut-out coordinates have their origin
 //   at the panel's bottom-left corner with y growing upwards; X draws from
-//   the top-left corner downwards, so holes are flipped against the panel's
-//   height.
-// - Corner radii as the core's shape rules give them: the cut-out's radius,
-//   at most half the hole's shorter side, square corners for a radius that
-//   is not positive.
+//   the top-left corner downwards. The holes are flipped and their corner
+//   radii limited by the shared cut-out raster's rule (holesInBuffer in
+//   backends/pixels/CutoutRaster.h), the one the Wayland panels draw by.
 //
 // Not implemented:
 // - Anti-aliased edges: the mask is one bit per pixel.

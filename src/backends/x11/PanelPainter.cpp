@@ -1,29 +1,14 @@
 #include "backends/x11/PanelPainter.h"
 
-#include "backends/x11/GlassLook.h"
+#include "backends/pixels/LayerStack.h"
 
 namespace nimbra::x11 {
-namespace {
-
-void fill(cairo_t* cr, const RgbColor& color) {
-  if (!(color.alpha > 0)) return;
-  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-  cairo_paint(cr);
-}
-
-void paintGrain(cairo_t* cr, cairo_surface_t* grain, double alpha) {
-  if (!grain || !(alpha > 0)) return;
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(grain);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  cairo_set_source(cr, pattern);
-  cairo_paint_with_alpha(cr, alpha);
-  cairo_pattern_destroy(pattern);
-}
-
-}  // namespace
 
 void paintPanel(cairo_t* cr, const PanelPicture& picture) {
-  const BackdropLayers& layers = picture.layers;
+  pixels::ArgbImage tile = pixels::layerTile(picture.layers, picture.grain);
+  cairo_surface_t* tileSurface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(tile.pixels.data()), CAIRO_FORMAT_ARGB32, tile.width,
+      tile.height, tile.width * 4);
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, picture.width, picture.height);
   cairo_clip(cr);
@@ -36,14 +21,16 @@ void paintPanel(cairo_t* cr, const PanelPicture& picture) {
   }
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  fill(cr, glassLook(layers.glass).tone);
-  if (!layers.mist.hidden) fill(cr, layers.mist.color);
-  if (!layers.tint.hidden) fill(cr, layers.tint.color);
-  if (!layers.grain.hidden) paintGrain(cr, picture.grain, layers.grain.alpha);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tileSurface);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
   cairo_pop_group_to_source(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cr);
   cairo_restore(cr);
+  cairo_surface_destroy(tileSurface);
 }
 
 }  // namespace nimbra::x11

@@ -8,10 +8,12 @@
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
+#include "backends/pixels/ArgbImage.h"
 #include "backends/x11/ScreenSnapshot.h"
 #include "backends/x11/X11Connection.h"
 
@@ -27,7 +29,7 @@ struct PanelShared {
   xcb_visualtype_t* visual = nullptr;
   std::uint8_t depth = 0;
   xcb_colormap_t colormap = XCB_NONE;
-  SurfacePtr grain;
+  std::optional<pixels::ArgbImage> grain;
   // Screen space to root coordinates.
   std::function<Rect(const Rect&)> toRoot;
   std::function<PanelCapabilities()> capabilities;

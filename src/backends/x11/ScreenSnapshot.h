@@ -20,10 +20,12 @@
 #include <optional>
 
 #include "platform/Geometry.h"
-#include "backends/x11/ArgbImage.h"
+#include "backends/pixels/ArgbImage.h"
 #include "backends/x11/X11Connection.h"
 
 namespace nimbra::x11 {
+
+using pixels::ArgbImage;
 
 struct CairoSurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }

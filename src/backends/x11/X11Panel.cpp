@@ -11,11 +11,13 @@
 
 #include "backends/x11/BlurHints.h"
 #include "backends/x11/CutoutMask.h"
-#include "backends/x11/GlassLook.h"
+#include "backends/pixels/GlassLook.h"
 #include "backends/x11/PanelPainter.h"
 
 namespace nimbra::x11 {
 namespace {
+
+using pixels::glassLook;
 
 constexpr std::uint32_t kAllDesktops = 0xFFFFFFFFu;
 
@@ -284,7 +286,7 @@ void X11Panel::repaint() {
   cairo_t* cr = cairo_create(surface_.get());
   const bool snapshot = wantsSnapshot() && snapshot_;
   paintPanel(cr, PanelPicture{static_cast<int>(area_.width), static_cast<int>(area_.height),
-                              layers_, shared_->grain.get(), snapshot ? snapshot_.get() : nullptr});
+                              layers_, shared_->grain ? &*shared_->grain : nullptr, snapshot ? snapshot_.get() : nullptr});
   cairo_destroy(cr);
   cairo_surface_flush(surface_.get());
   xcb_flush(shared_->conn.raw());

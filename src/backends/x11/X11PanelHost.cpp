@@ -1,5 +1,6 @@
 #include "backends/x11/X11PanelHost.h"
 
+#include "backends/pixels/LayerStack.h"
 #include "backends/x11/X11Panel.h"
 
 namespace nimbra::x11 {
@@ -45,8 +46,7 @@ X11PanelHost::X11PanelHost(X11Connection& conn, MainLoop& loop,
   chooseVisual(*shared_);
   shared_->toRoot = std::move(toRoot);
   const auto grainPath = resources / "NimbraSandGrain.png";
-  SurfacePtr grain(cairo_image_surface_create_from_png(grainPath.c_str()));
-  if (cairo_surface_status(grain.get()) == CAIRO_STATUS_SUCCESS) shared_->grain = std::move(grain);
+  shared_->grain = pixels::loadGrain(grainPath);
   watch_ = std::make_unique<CompositorWatch>(conn, [this] { capabilitiesChanged(); });
   shared_->capabilities = [watch = watch_.get(), alive = std::weak_ptr<bool>(alive_)] {
     return alive.lock() ? watch->capabilities() : PanelCapabilities{false, BlurSupport::none};

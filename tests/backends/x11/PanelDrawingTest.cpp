@@ -6,7 +6,6 @@
 #include <string>
 
 #include "backends/x11/CutoutMask.h"
-#include "backends/x11/GlassLook.h"
 #include "backends/x11/PanelPainter.h"
 
 namespace nimbra::x11 {
@@ -120,14 +119,12 @@ TEST(PanelPainter, SnapshotBaseIsOpaqueWithMistMixedOverIt) {
 }
 
 TEST(PanelPainter, GrainTilesFromTheTopLeftAtItsAlpha) {
-  Image grain(CAIRO_FORMAT_ARGB32, 4, 4);
-  cairo_rectangle(grain.cr(), 0, 0, 1, 1);
-  cairo_set_source_rgba(grain.cr(), 0, 0, 0, 1);
-  cairo_fill(grain.cr());
+  pixels::ArgbImage grain(4, 4);
+  grain.at(0, 0) = 0xFF000000u;
   Image target(CAIRO_FORMAT_ARGB32, 10, 10);
   BackdropLayers layers = hiddenLayers();
   layers.grain = {false, 0.5};
-  paintPanel(target.cr(), PanelPicture{10, 10, layers, grain.surface(), nullptr});
+  paintPanel(target.cr(), PanelPicture{10, 10, layers, &grain, nullptr});
   for (auto [x, y] : {std::pair{0, 0}, {4, 0}, {0, 8}, {8, 4}}) {
     EXPECT_NEAR(target.argb(x, y) >> 24, 128, 1) << x << "," << y;
   }
@@ -141,23 +138,6 @@ TEST(PanelPainter, GrainWithoutTextureDrawsNothing) {
   layers.grain = {false, 1.0};
   paintPanel(target.cr(), PanelPicture{4, 4, layers, nullptr, nullptr});
   EXPECT_EQ(target.argb(1, 1), 0u);
-}
-
-TEST(GlassLook, ToneFollowsAppearanceAlphaAndMaterialAndVanishesWhenHidden) {
-  BackdropLayers::Glass glass{false, 0.8, GlassMaterial::hudWindow, AppearanceName::darkAqua};
-  const GlassLook dense = glassLook(glass);
-  EXPECT_LT(dense.tone.red, 0.5);
-  EXPECT_GT(dense.tone.alpha, 0);
-  glass.appearance = std::nullopt;
-  EXPECT_GT(glassLook(glass).tone.red, 0.5);
-  glass.material = GlassMaterial::underWindowBackground;
-  const GlassLook soft = glassLook(glass);
-  EXPECT_LT(soft.tone.alpha, dense.tone.alpha);
-  EXPECT_LT(soft.blurRadius, dense.blurRadius);
-  glass.alpha = 0.4;
-  EXPECT_NEAR(glassLook(glass).tone.alpha, soft.tone.alpha / 2, 1e-9);
-  glass.hidden = true;
-  EXPECT_EQ(glassLook(glass).tone.alpha, 0);
 }
 
 }  // namespace

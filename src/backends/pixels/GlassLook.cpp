@@ -1,9 +1,9 @@
-#include "backends/x11/GlassLook.h"
+#include "backends/pixels/GlassLook.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace nimbra::x11 {
+namespace nimbra::pixels {
 namespace {
 
 struct Material {
@@ -33,4 +33,4 @@ GlassLook glassLook(const BackdropLayers::Glass& glass) {
   return GlassLook{RgbColor{grey, grey, grey, glass.hidden ? 0.0 : alpha * m.density}, m.radius};
 }
 
-}  // namespace nimbra::x11
+}  // namespace nimbra::pixels
