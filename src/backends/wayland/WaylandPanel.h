@@ -1,0 +1,150 @@
+#pragma once
+
+// One backdrop panel on Wayland: a wlr-layer-shell surface covering one
+// output above the windows, painted into shared memory.
+//
+// Implements:
+// - orderFront(): the surface is made (once per showing): layer TOP,
+//   anchored to all four edges, exclusive zone -1 (it ignores the desktop's
+//   panels and covers the whole output), no keyboard, namespace
+//   "brisval-nimbra", and an EMPTY input region, so every click goes to the
+//   windows below, whether or not the panel takes clicks (no Wayland
+//   protocol lets a client see clicks and pass them on). The first frame
+//   follows the compositor's configure (sent once or several times at
+//   start; each is answered cheaply).
+// - orderBelow(): refused (false): layer surfaces live in fixed layers.
+// - orderOut(): the surface and its buffers are destroyed; orderFront()
+//   makes them again. close(): the same, for good. isVisible() is true from
+//   orderFront() until orderOut(), close() or the compositor closing the
+//   surface (its output went away). windowNumber(): 0, as a layer surface is
+//   in no window list.
+// - Painting (CutoutRaster.h, LayerStack.h): the style's tile with the
+//   cut-out's holes. A buffer of the plan's size (OutputLayout.h bufferPlan:
+//   the output's integer scale, or its fractional scale through a viewport)
+//   from a small pool: at most three per panel, a buffer the compositor
+//   still holds is never drawn into nor attached (wl_buffer.release frees
+//   it; with none free the paint waits for one). A buffer that last showed
+//   the same style and size is brought up to date by repainting only the
+//   damage band between the cut-out it shows and the new one; the surface's
+//   damage is the band between the last committed cut-out and the new one.
+//   A style or size change repaints everything.
+// - At most one frame in flight: a change while the compositor has not yet
+//   shown the last frame is painted when its frame callback comes (the
+//   latest state wins). Nothing is committed, and no frame callback asked
+//   for, while nothing changes.
+// - Blur behind (host's route, while the glass is shown): the region is the
+//   output minus each hole (the hole without its corner squares), set with
+//   ext_background_effect_surface_v1.set_blur_region or KDE's blur object,
+//   together with the frame that shows the same cut-out; cleared while the
+//   glass is hidden.
+//
+// Not implemented:
+// - Clicks (onMouseDown): the panels never take any (see above).
+// - Snapshot mode: every layer-shell compositor composites, so the
+//   backdrop is always live.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/Liveness.h"
+#include "platform/PanelHost.h"
+#include "backends/pixels/ArgbImage.h"
+#include "backends/wayland/OutputLayout.h"
+#include "backends/wayland/WaylandPanelHost.h"
+
+struct wl_surface;
+struct wl_callback;
+struct zwlr_layer_surface_v1;
+struct wp_viewport;
+struct wp_fractional_scale_v1;
+struct ext_background_effect_surface_v1;
+struct org_kde_kwin_blur;
+
+namespace nimbra::wayland {
+
+class WaylandPanel final : public Panel {
+ public:
+  // `outputName`: the output's global name; 0 for a panel that never shows.
+  WaylandPanel(std::shared_ptr<PanelHostShared> shared, const PanelSpec& spec,
+               std::uint32_t outputName);
+  ~WaylandPanel() override;
+  WaylandPanel(const WaylandPanel&) = delete;
+  WaylandPanel& operator=(const WaylandPanel&) = delete;
+
+  bool orderBelow(WindowNumber anchor) override;
+  void orderFront() override;
+  void orderOut() override;
+  void close() override;
+  bool isVisible() const override;
+  WindowNumber windowNumber() const override { return 0; }
+  Rect frame() const override { return spec_.frame; }
+  void applyStyle(const BackdropLayers& layers) override;
+  void setCutout(const Cutout& cutout) override;
+
+  // From the host.
+  void outputChanged();
+  void blurRouteChanged();
+
+  // From the protocol listeners.
+  void configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height);
+  void closedByCompositor();
+  void frameDone();
+  void released(void* buffer);
+  void preferredScale(std::uint32_t scale120);
+
+  std::uint32_t outputName() const { return outputName_; }
+
+  struct Buffer;
+
+ private:
+  void makeSurface();
+  void destroySurface();
+  void requestPaint();
+  void paint();
+  Buffer* freeBuffer(const BufferPlan& plan);
+  BufferPlan currentPlan() const;
+  Cutout shownCutout() const;
+  void updateBlur(const Cutout& cutout);
+  void clearBlur();
+
+  std::shared_ptr<PanelHostShared> shared_;
+  PanelSpec spec_;
+  std::uint32_t outputName_ = 0;
+  bool shown_ = false;
+  bool closed_ = false;
+
+  wl_surface* surface_ = nullptr;
+  zwlr_layer_surface_v1* layer_ = nullptr;
+  wp_viewport* viewport_ = nullptr;
+  wp_fractional_scale_v1* fractional_ = nullptr;
+  ext_background_effect_surface_v1* effect_ = nullptr;
+  org_kde_kwin_blur* kdeBlur_ = nullptr;
+  wl_callback* frame_ = nullptr;
+  bool configured_ = false;
+  int logicalWidth_ = 0;
+  int logicalHeight_ = 0;
+  std::optional<std::uint32_t> fractional120_;
+  int appliedBufferScale_ = 1;
+
+  BackdropLayers layers_;
+  pixels::ArgbImage tile_;
+  std::uint64_t styleVersion_ = 1;
+  std::optional<Cutout> cutout_;
+
+  std::vector<std::unique_ptr<Buffer>> buffers_;
+  // What the last commit showed.
+  struct Shown {
+    std::uint64_t styleVersion = 0;
+    BufferPlan plan;
+    Cutout cutout;
+    bool blurred = false;
+  };
+  std::optional<Shown> committed_;
+  bool paintPosted_ = false;
+  bool dirty_ = false;
+  Liveness life_;
+};
+
+}  // namespace nimbra::wayland

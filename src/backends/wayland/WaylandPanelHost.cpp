@@ -1,0 +1,53 @@
+#include "backends/wayland/WaylandPanelHost.h"
+
+#include "backends/pixels/LayerStack.h"
+#include "backends/wayland/WaylandPanel.h"
+
+namespace nimbra::wayland {
+
+WaylandPanelHost::WaylandPanelHost(WaylandConnection& conn, WaylandOutputs& outputs,
+                                   MainLoop& loop, const std::filesystem::path& resources)
+    : shared_(std::make_shared<PanelHostShared>(PanelHostShared{conn, outputs, loop})) {
+  shared_->grain = pixels::loadGrain(resources / "NimbraSandGrain.png");
+  last_ = capabilities();
+  outputsChanged_ = outputs.onChanged(life_.guard([this] { outputsChanged(); }));
+  conn.onBlurChanged(life_.guard([this] { blurChanged(); }));
+}
+
+WaylandPanelHost::~WaylandPanelHost() {
+  life_.end();
+  shared_->conn.onBlurChanged(nullptr);
+}
+
+PanelCapabilities WaylandPanelHost::capabilities() const {
+  const bool blur = shared_->conn.blurRoute() != BlurRoute::none;
+  return PanelCapabilities{true, blur ? BlurSupport::confirmed : BlurSupport::none, false};
+}
+
+std::unique_ptr<Panel> WaylandPanelHost::createPanel(const PanelSpec& spec) {
+  std::uint32_t output = 0;
+  if (shared_->conn.globals().layerShell && spec.frame.isFinite()) {
+    if (const auto* o = shared_->outputs.outputFor(spec.frame)) output = o->globalName;
+  }
+  return std::make_unique<WaylandPanel>(shared_, spec, output);
+}
+
+void WaylandPanelHost::onCapabilitiesChanged(std::function<void()> callback) {
+  onCapabilitiesChanged_ = std::move(callback);
+}
+
+void WaylandPanelHost::outputsChanged() {
+  const auto panels = shared_->panels;
+  for (WaylandPanel* panel : panels) panel->outputChanged();
+}
+
+void WaylandPanelHost::blurChanged() {
+  const auto panels = shared_->panels;
+  for (WaylandPanel* panel : panels) panel->blurRouteChanged();
+  const PanelCapabilities now = capabilities();
+  if (now == last_) return;
+  last_ = now;
+  if (onCapabilitiesChanged_) onCapabilitiesChanged_();
+}
+
+}  // namespace nimbra::wayland
