@@ -3,6 +3,7 @@
 // run:
 //
 //   wayland_panel_check CASE --window SOLID_WINDOW [--outputs N] [--expect-blur none|confirmed]
+//                       [--loop poll|qt]
 //
 //   picture   panels on every output (N outputs: sway's create_output adds
 //             the others): the tint laid over the desktop outside the hole,
@@ -17,7 +18,8 @@
 //             frame asked for once nothing changes
 //   lost      the compositor exits: the loss is reported once
 //
-// Screenshots are kept in $NIMBRA_WAYLAND_OUT. Exit status 0 when the case
+// --loop qt runs the host on the Qt program's main loop (QtMainLoop) instead
+// of the poll loop. Screenshots are kept in $NIMBRA_WAYLAND_OUT. Exit status 0 when the case
 // holds, 1 when not (with the reason), 2 on bad options.
 
 #include <png.h>
@@ -39,6 +41,12 @@
 #include <vector>
 
 #include "backends/linux/PollMainLoop.h"
+#ifdef NIMBRA_PANEL_CHECK_QT
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "backends/qt/QtMainLoop.h"
+#endif
 #include "backends/wayland/WaylandConnection.h"
 #include "backends/wayland/WaylandOutputs.h"
 #include "backends/wayland/WaylandPanelHost.h"
@@ -168,8 +176,56 @@ std::unique_ptr<Child> startWindow(const std::string& program, const std::string
   return child;
 }
 
-struct Rig {
+// The main loop the host runs on, and a way to turn it for a while.
+struct Loop {
+  virtual ~Loop() = default;
+  virtual MainLoop& main() = 0;
+  virtual void runFor(std::chrono::milliseconds d) = 0;
+};
+
+struct PollLoop final : Loop {
   linux_backend::PollMainLoop loop;
+  MainLoop& main() override { return loop; }
+  void runFor(std::chrono::milliseconds d) override { loop.runFor(d); }
+};
+
+#ifdef NIMBRA_PANEL_CHECK_QT
+struct QtLoop final : Loop {
+  int argc = 1;
+  char name[16] = "panel-check";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication app{argc, argv};
+  qt::QtMainLoop loop;
+  MainLoop& main() override { return loop; }
+  void runFor(std::chrono::milliseconds d) override {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < d.count()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                      static_cast<int>(d.count() - timer.elapsed()));
+    }
+  }
+};
+#endif
+
+bool useQtLoop = false;
+
+std::unique_ptr<Loop> makeLoop() {
+#ifdef NIMBRA_PANEL_CHECK_QT
+  if (useQtLoop) return std::make_unique<QtLoop>();
+#endif
+  if (useQtLoop) fail("this build has no Qt loop");
+  return std::make_unique<PollLoop>();
+}
+
+struct LoopRef {
+  std::unique_ptr<Loop> owner = makeLoop();
+  void runFor(std::chrono::milliseconds d) { owner->runFor(d); }
+  operator MainLoop&() { return owner->main(); }
+};
+
+struct Rig {
+  LoopRef loop;
   std::unique_ptr<wayland::WaylandConnection> conn;
   std::unique_ptr<wayland::WaylandOutputs> outputs;
   std::unique_ptr<wayland::WaylandPanelHost> host;
@@ -519,6 +575,8 @@ int main(int argc, char** argv) {
       o.window = argv[++i];
     } else if (arg == "--outputs" && i + 1 < argc) {
       o.outputs = std::atoi(argv[++i]);
+    } else if (arg == "--loop" && i + 1 < argc) {
+      useQtLoop = std::string_view(argv[++i]) == "qt";
     } else if (arg == "--expect-blur" && i + 1 < argc) {
       o.expectBlur = argv[++i];
     } else if (o.kase.empty() && arg.substr(0, 2) != "--") {
@@ -531,7 +589,7 @@ int main(int argc, char** argv) {
   if (o.kase.empty() || o.window.empty() || o.outputs < 1) {
     std::fprintf(stderr,
                  "usage: %s picture|click|outputs|buffers|lost --window SOLID_WINDOW "
-                 "[--outputs N] [--expect-blur none|confirmed]\n",
+                 "[--outputs N] [--expect-blur none|confirmed] [--loop poll|qt]\n",
                  argv[0]);
     return 2;
   }
