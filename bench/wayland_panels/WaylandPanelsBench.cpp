@@ -68,10 +68,10 @@ std::string resources() {
   return r ? r : NIMBRA_BENCH_RESOURCES;
 }
 
-int pixels(int rounds) {
+int paintInMemory(int rounds) {
   const auto grain = pixels::loadGrain(resources() + "/NimbraSandGrain.png");
   const pixels::ArgbImage tile = pixels::layerTile(typicalLayers(), grain ? &*grain : nullptr);
-  for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
+  for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{3840, 2160}}) {
     std::vector<std::uint32_t> buffer(static_cast<std::size_t>(w) * h);
     const pixels::RasterGeometry g{w, h, 1.0, static_cast<double>(h)};
     // A window of about a quarter of the screen.
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     else if (option == "--moves") moves = std::max(1, value);
     else if (option == "--seconds") seconds = std::max(1, value);
   }
-  if (mode == "pixels") return pixels(rounds);
+  if (mode == "pixels") return paintInMemory(rounds);
   if (mode == "live") return live(moves, seconds);
   std::fprintf(stderr, "usage: %s pixels [--rounds N] | live [--moves N] [--seconds N]\n", argv[0]);
   return 2;

@@ -79,12 +79,67 @@ PixelRect holeExtent(const PixelHole& h, const RasterGeometry& g) {
   return intersect(r, wholeBuffer(g));
 }
 
+namespace {
+
+inline std::uint32_t tilePixel(const ArgbImage& tile, int x, int y) {
+  return tile.empty() ? 0u : tile.at(x % tile.width, y % tile.height);
+}
+
+// Columns of row y that one hole clears: its extent within `span`, the
+// straight middle between the corner columns (one coverage for all) and the
+// edge columns on either side (worked out one by one).
+struct RowSpans {
+  int from = 0, innerFrom = 0, innerTo = 0, to = 0;
+  double straight = 0;
+};
+
+RowSpans spansOf(const PixelHole& h, const PixelRect& extent, int y) {
+  RowSpans r;
+  r.from = extent.x0;
+  r.to = extent.x1;
+  r.straight = rowCoverage(h, y + 0.5);
+  r.innerFrom = std::clamp(clampedCeil(h.x0 + h.radius + 1), r.from, r.to);
+  r.innerTo = std::clamp(clampedFloor(h.x1 - h.radius - 1), r.innerFrom, r.to);
+  return r;
+}
+
+// Row y of one hole alone, written once: tile outside the hole, nothing
+// inside it, the tile faded on its rim.
+void paintRowWithOneHole(std::uint32_t* row, int y, const PixelRect& span, const ArgbImage& tile,
+                         const PixelHole& h, const PixelRect& extent, int strideWords,
+                         std::uint32_t* buffer) {
+  const RowSpans r = spansOf(h, extent, y);
+  fillFromTile(buffer, strideWords, PixelRect{span.x0, y, r.from, y + 1}, tile);
+  fillFromTile(buffer, strideWords, PixelRect{r.to, y, span.x1, y + 1}, tile);
+  const auto edge = [&](int x0, int x1) {
+    for (int x = x0; x < x1; ++x) {
+      const double c = holeCoverage(h, x, y);
+      row[x] = c >= 1 ? 0u
+                      : fade(tilePixel(tile, x, y),
+                             static_cast<std::uint32_t>(std::lround((1 - c) * 256)));
+    }
+  };
+  edge(r.from, r.innerFrom);
+  edge(r.innerTo, r.to);
+  if (r.straight >= 1) {
+    std::fill(row + r.innerFrom, row + r.innerTo, 0u);
+  } else {
+    fillFromTile(buffer, strideWords, PixelRect{r.innerFrom, y, r.innerTo, y + 1}, tile);
+    if (r.straight > 0) {
+      const auto keep = static_cast<std::uint32_t>(std::lround((1 - r.straight) * 256));
+      for (int x = r.innerFrom; x < r.innerTo; ++x) row[x] = fade(row[x], keep);
+    }
+  }
+}
+
+}  // namespace
+
 void paintCutout(std::uint32_t* buffer, int strideWords, const RasterGeometry& g,
                  const PixelRect& requested, const ArgbImage& tile, const Cutout& cutout) {
   const PixelRect area = intersect(requested, wholeBuffer(g));
   if (area.empty()) return;
   const PixelRect bounds = intersect(boundsInBuffer(cutout, g), area);
-  // Clear everything, then lay the tile inside the bounds.
+  // Outside the bounds the panel is clear.
   for (int y = area.y0; y < area.y1; ++y) {
     std::uint32_t* row = buffer + static_cast<std::ptrdiff_t>(y) * strideWords;
     if (bounds.empty() || y < bounds.y0 || y >= bounds.y1) {
@@ -95,52 +150,58 @@ void paintCutout(std::uint32_t* buffer, int strideWords, const RasterGeometry& g
     std::fill(row + bounds.x1, row + area.x1, 0u);
   }
   if (bounds.empty()) return;
-  fillFromTile(buffer, strideWords, bounds, tile);
 
-  std::vector<PixelHole> holes;
+  struct Placed {
+    PixelHole hole;
+    PixelRect extent;  // within the bounds
+  };
+  std::vector<Placed> holes;
   for (const PixelHole& h : holesInBuffer(cutout, g)) {
-    if (!intersect(holeExtent(h, g), bounds).empty()) holes.push_back(h);
+    const PixelRect e = intersect(holeExtent(h, g), bounds);
+    if (!e.empty()) holes.push_back(Placed{h, e});
   }
-  if (holes.empty()) return;
 
-  // One row at a time: the holes' coverage of the row, combined by the
-  // even-odd rule, then applied to the span it touches.
-  std::vector<float> coverage(static_cast<std::size_t>(bounds.width()), 0.0f);
+  std::vector<float> coverage;
+  std::vector<const Placed*> inRow;
   for (int y = bounds.y0; y < bounds.y1; ++y) {
+    std::uint32_t* row = buffer + static_cast<std::ptrdiff_t>(y) * strideWords;
+    inRow.clear();
+    for (const Placed& p : holes) {
+      if (y >= p.extent.y0 && y < p.extent.y1) inRow.push_back(&p);
+    }
+    if (inRow.empty()) {
+      fillFromTile(buffer, strideWords, PixelRect{bounds.x0, y, bounds.x1, y + 1}, tile);
+      continue;
+    }
+    if (inRow.size() == 1) {
+      paintRowWithOneHole(row, y, bounds, tile, inRow[0]->hole, inRow[0]->extent, strideWords,
+                          buffer);
+      continue;
+    }
+    // Several holes on this row: their coverage combined by the even-odd
+    // rule, then applied to the tile.
+    fillFromTile(buffer, strideWords, PixelRect{bounds.x0, y, bounds.x1, y + 1}, tile);
+    coverage.assign(static_cast<std::size_t>(bounds.width()), 0.0f);
     int touchedFrom = bounds.x1;
     int touchedTo = bounds.x0;
-    const double cy = y + 0.5;
-    for (const PixelHole& h : holes) {
-      const PixelRect e = intersect(holeExtent(h, g), bounds);
-      if (y < e.y0 || y >= e.y1) continue;
-      touchedFrom = std::min(touchedFrom, e.x0);
-      touchedTo = std::max(touchedTo, e.x1);
-      // Columns between the corners see only the straight edges; the
-      // columns near the left and right edges are worked out one by one.
-      const double straight = rowCoverage(h, cy);
-      const int innerFrom = std::max(e.x0, clampedCeil(h.x0 + h.radius + 1));
-      const int innerTo = std::min(e.x1, clampedFloor(h.x1 - h.radius - 1));
-      for (int x = e.x0; x < e.x1; ++x) {
-        float c;
-        if (x >= innerFrom && x < innerTo) {
-          c = static_cast<float>(straight);
-        } else {
-          c = static_cast<float>(holeCoverage(h, x, y));
-        }
+    for (const Placed* p : inRow) {
+      const RowSpans r = spansOf(p->hole, p->extent, y);
+      touchedFrom = std::min(touchedFrom, r.from);
+      touchedTo = std::max(touchedTo, r.to);
+      for (int x = r.from; x < r.to; ++x) {
+        const bool inner = x >= r.innerFrom && x < r.innerTo;
+        const auto c = static_cast<float>(inner ? r.straight : holeCoverage(p->hole, x, y));
         float& acc = coverage[static_cast<std::size_t>(x - bounds.x0)];
         acc = acc + c - 2 * acc * c;
       }
     }
-    if (touchedFrom >= touchedTo) continue;
-    std::uint32_t* row = buffer + static_cast<std::ptrdiff_t>(y) * strideWords;
     for (int x = touchedFrom; x < touchedTo; ++x) {
-      float& c = coverage[static_cast<std::size_t>(x - bounds.x0)];
+      const float c = coverage[static_cast<std::size_t>(x - bounds.x0)];
       if (c >= 1.0f) {
         row[x] = 0;
       } else if (c > 0.0f) {
         row[x] = fade(row[x], static_cast<std::uint32_t>(std::lround((1.0f - c) * 256.0f)));
       }
-      c = 0.0f;
     }
   }
 }

@@ -32,6 +32,10 @@
 //   shown the last frame is painted when its frame callback comes (the
 //   latest state wins). Nothing is committed, and no frame callback asked
 //   for, while nothing changes.
+// - Over a fullscreen window a compositor may hide the TOP layer (sway
+//   does): nothing is dimmed then, which is right. It sends no frame
+//   callbacks meanwhile, so changes made then are painted, latest first,
+//   once the panel shows again.
 // - Blur behind (host's route, while the glass is shown): the region is the
 //   output minus each hole (the hole without its corner squares), set with
 //   ext_background_effect_surface_v1.set_blur_region or KDE's blur object,
