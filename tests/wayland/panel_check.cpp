@@ -3,7 +3,7 @@
 // run:
 //
 //   wayland_panel_check CASE --window SOLID_WINDOW [--outputs N] [--expect-blur none|confirmed]
-//                       [--loop poll|qt]
+//                       [--loop poll|qt] [--scale S]
 //
 //   picture   panels on every output (N outputs: sway's create_output adds
 //             the others): the tint laid over the desktop outside the hole,
@@ -18,7 +18,8 @@
 //             frame asked for once nothing changes
 //   lost      the compositor exits: the loss is reported once
 //
-// --loop qt runs the host on the Qt program's main loop (QtMainLoop) instead
+// --scale S sets sway's outputs to scale S first (2: the integer buffer
+// scale; 1.5: a fractional scale through a viewport). --loop qt runs the host on the Qt program's main loop (QtMainLoop) instead
 // of the poll loop. Screenshots are kept in $NIMBRA_WAYLAND_OUT. Exit status 0 when the case
 // holds, 1 when not (with the reason), 2 on bad options.
 
@@ -209,6 +210,7 @@ struct QtLoop final : Loop {
 #endif
 
 bool useQtLoop = false;
+double outputScale = 1;
 
 std::unique_ptr<Loop> makeLoop() {
 #ifdef NIMBRA_PANEL_CHECK_QT
@@ -308,8 +310,8 @@ struct Rig {
     }
     const auto order = wayland::screenOrder(all);
     const Rect& primary = all[order.front()].logical;
-    return {static_cast<int>(std::floor(x + primary.x - left)),
-            static_cast<int>(std::floor(primary.maxY() - y - top))};
+    return {static_cast<int>(std::floor((x + primary.x - left) * outputScale)),
+            static_cast<int>(std::floor((primary.maxY() - y - top) * outputScale))};
   }
 };
 
@@ -369,6 +371,9 @@ void addOutputs(int count) {
 
 int picture(const Options& o) {
   addOutputs(o.outputs);
+  if (outputScale != 1 && !tool("run swaymsg output '*' scale " + std::to_string(outputScale))) {
+    fail("sway did not take the scale");
+  }
   Child* keep = nullptr;
   auto window = startWindow(o.window, "panel-check", kWindowColour);
   keep = window.get();
@@ -392,11 +397,13 @@ int picture(const Options& o) {
   rig.showPanels();
   // A hole of the primary screen, and with two outputs one across both.
   const Rect primary = rig.frames.front();
-  std::vector<Rect> holes{Rect{primary.x + 200, primary.y + 150, 420, 300}};
+  // Sizes follow the output, which a scale makes smaller.
+  const double w = primary.width, h = primary.height;
+  std::vector<Rect> holes{Rect{primary.x + 0.15 * w, primary.y + 0.2 * h, 0.33 * w, 0.42 * h}};
   if (rig.frames.size() > 1) {
     const Rect& second = rig.frames[1];
     const double edge = second.x > primary.x ? second.x : primary.x;
-    holes.push_back(Rect{edge - 150, primary.y + 60, 300, 80});
+    holes.push_back(Rect{edge - 0.12 * w, primary.y + 0.08 * h, 0.24 * w, 0.11 * h});
   }
   rig.cut(holes);
   rig.settle();
@@ -404,8 +411,8 @@ int picture(const Options& o) {
   // Five moves; each picture shows the hole where it now is and the tint
   // where it was.
   for (int move = 1; move <= 5; ++move) {
-    holes[0].x += 90;
-    holes[0].y += (move % 2 ? 60 : -40);
+    holes[0].x += 0.07 * w;
+    holes[0].y += (move % 2 ? 0.08 : -0.055) * h;
     rig.cut(holes);
     rig.settle();
     checkHole(rig, reference, shot("move-" + std::to_string(move)), holes,
@@ -415,6 +422,13 @@ int picture(const Options& o) {
   say("frames: " + std::to_string(s.commits) + " commits, " + std::to_string(s.fullRepaints) +
       " full repaints, " + std::to_string(s.bandRepaints) + " band repaints");
   if (s.bandRepaints == 0) fail("a moved hole repainted whole panels");
+  // The buffers are drawn at the output's pixels, not blown up.
+  const int expected = static_cast<int>(std::lround(rig.frames.back().width * outputScale));
+  say("last buffer " + std::to_string(s.lastBufferWidth) + "x" + std::to_string(s.lastBufferHeight));
+  if (std::abs(s.lastBufferWidth - expected) > 1) {
+    fail("the buffer is " + std::to_string(s.lastBufferWidth) + " pixels wide, the output " +
+         std::to_string(expected));
+  }
   return 0;
 }
 
@@ -575,6 +589,8 @@ int main(int argc, char** argv) {
       o.window = argv[++i];
     } else if (arg == "--outputs" && i + 1 < argc) {
       o.outputs = std::atoi(argv[++i]);
+    } else if (arg == "--scale" && i + 1 < argc) {
+      outputScale = std::atof(argv[++i]);
     } else if (arg == "--loop" && i + 1 < argc) {
       useQtLoop = std::string_view(argv[++i]) == "qt";
     } else if (arg == "--expect-blur" && i + 1 < argc) {
@@ -589,7 +605,7 @@ int main(int argc, char** argv) {
   if (o.kase.empty() || o.window.empty() || o.outputs < 1) {
     std::fprintf(stderr,
                  "usage: %s picture|click|outputs|buffers|lost --window SOLID_WINDOW "
-                 "[--outputs N] [--expect-blur none|confirmed] [--loop poll|qt]\n",
+                 "[--outputs N] [--expect-blur none|confirmed] [--loop poll|qt] [--scale S]\n",
                  argv[0]);
     return 2;
   }

@@ -412,6 +412,8 @@ void WaylandPanel::paint() {
   wl_surface_commit(surface_);
   b->busy = true;
   ++stats.commits;
+  stats.lastBufferWidth = plan.width;
+  stats.lastBufferHeight = plan.height;
   committed_ = Shown{styleVersion_, plan, cut, wantBlur};
   dirty_ = false;
   shared_->conn.flush();

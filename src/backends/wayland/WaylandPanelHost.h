@@ -60,6 +60,8 @@ struct PanelStatistics {
   std::uint64_t fullRepaints = 0;
   std::uint64_t bandRepaints = 0;
   long long lastRepaintArea = 0;  // buffer pixels
+  int lastBufferWidth = 0;        // of the last commit
+  int lastBufferHeight = 0;
 };
 
 // What every panel of one host shares.
