@@ -17,6 +17,10 @@
 //             while the compositor holds it, the last hole on screen, and no
 //             frame asked for once nothing changes
 //   lost      the compositor exits: the loss is reported once
+//   blur      the blur requests (ext-background-effect taken as offering
+//             blur even where the compositor cannot draw it) with the glass
+//             shown, holes moving, the panels hidden, shown and closed: the
+//             compositor accepts them (no protocol error ends the connection)
 //
 // --scale S sets sway's outputs to scale S first (2: the integer buffer
 // scale; 1.5: a fractional scale through a viewport). --loop qt runs the host on the Qt program's main loop (QtMainLoop) instead
@@ -560,6 +564,45 @@ int buffers(const Options& o) {
   return 0;
 }
 
+int blur(const Options& o) {
+  auto window = startWindow(o.window, "panel-check", kWindowColour);
+  Rig rig;
+  if (!rig.conn->globals().backgroundEffect) fail("the compositor offers no ext_background_effect_manager_v1");
+  int capabilityReports = 0;
+  rig.host->onCapabilitiesChanged([&] { ++capabilityReports; });
+  rig.conn->assumeBlurOffered();
+  if (!rig.waitFor([&] { return capabilityReports > 0; }, 2s)) fail("no capabilities-changed report");
+  if (rig.host->capabilities().blur != BlurSupport::confirmed) fail("blur not confirmed");
+  rig.showPanels();
+  BackdropLayers glass;
+  glass.glass = {false, 0.8, GlassMaterial::hudWindow, std::nullopt};
+  glass.tint = {false, kTint};
+  for (auto& p : rig.panels) p->applyStyle(glass);
+  Rect hole{100, 100, 300, 200};
+  for (int i = 0; i < 5; ++i) {
+    hole.x += 40;
+    rig.cut({hole});
+    rig.settle();
+  }
+  shot("glass");
+  BackdropLayers noGlass;
+  noGlass.tint = {false, kTint};
+  for (auto& p : rig.panels) p->applyStyle(noGlass);
+  rig.settle();
+  for (auto& p : rig.panels) p->orderOut();
+  rig.loop.runFor(100ms);
+  for (auto& p : rig.panels) {
+    p->applyStyle(glass);
+    p->orderFront();
+  }
+  rig.cut({hole});
+  rig.settle();
+  rig.panels.clear();
+  if (!rig.conn->roundtrip() || rig.losses > 0) fail("the compositor refused the blur requests: " + rig.lossReason);
+  say("blur requests accepted");
+  return 0;
+}
+
 int lost(const Options& o) {
   auto window = startWindow(o.window, "panel-check", kWindowColour);
   Rig rig;
@@ -615,6 +658,7 @@ int main(int argc, char** argv) {
   if (o.kase == "outputs") return outputsCase(o);
   if (o.kase == "buffers") return buffers(o);
   if (o.kase == "lost") return lost(o);
+  if (o.kase == "blur") return blur(o);
   std::fprintf(stderr, "unknown case %s\n", o.kase.c_str());
   return 2;
 }

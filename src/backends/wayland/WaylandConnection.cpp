@@ -150,7 +150,8 @@ void WaylandConnection::onCapabilities(void* data, ext_background_effect_manager
 
 BlurRoute WaylandConnection::blurRoute() const {
   if (globals_.backgroundEffect &&
-      (globals_.backgroundEffectCapabilities & EXT_BACKGROUND_EFFECT_MANAGER_V1_CAPABILITY_BLUR)) {
+      (assumeBlur_ ||
+       (globals_.backgroundEffectCapabilities & EXT_BACKGROUND_EFFECT_MANAGER_V1_CAPABILITY_BLUR))) {
     return BlurRoute::backgroundEffect;
   }
   if (globals_.kdeBlur) return BlurRoute::kdeBlur;

@@ -107,6 +107,14 @@ class WaylandConnection {
   bool roundtrip();
   bool lost() const { return lost_; }
 
+  // --- For tests: takes an offered ext_background_effect_manager_v1 as
+  // offering blur whatever its capabilities say, so that the blur requests
+  // can be tried on a compositor that cannot draw blur (no GL).
+  void assumeBlurOffered() {
+    assumeBlur_ = true;
+    blurChanged();
+  }
+
  private:
   WaylandConnection() = default;
   static void onGlobal(void* data, wl_registry* registry, std::uint32_t name,
@@ -131,6 +139,7 @@ class WaylandConnection {
   TaskHandle watch_;
   bool lost_ = false;
   bool lossReported_ = false;
+  bool assumeBlur_ = false;
   Liveness life_;
 };
 
