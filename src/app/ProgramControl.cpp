@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include "model/UnicodeText.h"
 #include "ui/tray/TrayShell.h"
 
 namespace nimbra::app {
@@ -57,7 +58,7 @@ void reportControls(QWidget& panel, std::ostream& out) {
     if (!interactive(*w)) continue;
     const QPoint centre = w->mapToGlobal(w->rect().center());
     out << "panel-control: " << centre.x() << " " << centre.y() << " "
-        << w->accessibleName().toStdString() << "\n";
+        << printableText(w->accessibleName().toStdString()) << "\n";
   }
   out.flush();
 }

@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "controller/SettingKeys.h"
 #include "model/NimbraColor.h"
+#include "model/UnicodeText.h"
 
 namespace nimbra {
 
@@ -67,9 +68,9 @@ NimbraController::NimbraController(Private, const Platform& platform, Controller
       accessibility_(platform.accessibility),
       tintHex_(NimbraColor::defaultHex) {
   if (!options_.printLine)
-    options_.printLine = [](const std::string& l) { std::cout << l << std::endl; };
+    options_.printLine = [](const std::string& l) { std::cout << printableText(l) << std::endl; };
   if (!options_.logLine)
-    options_.logLine = [](const std::string& l) { std::cerr << l << std::endl; };
+    options_.logLine = [](const std::string& l) { std::cerr << printableText(l) << std::endl; };
   if (!options_.style) {
     options_.style = [&system = platform.system] {
       return StyleContext{system.effectiveAppearance()};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace nimbra {
 
@@ -36,7 +37,60 @@ bool isWhiteSpace(UChar32 c) {
          c == 0x3000;
 }
 
+bool isC0OrC1Control(UChar32 c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Characters a terminal acts on, or that reorder or break the rest of the line.
+bool needsEscape(UChar32 c) {
+  return isC0OrC1Control(c) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069);
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
 }  // namespace
+
+std::string printableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachCodePoint(text, [&](std::size_t start, std::size_t end, UChar32 c) {
+    if (c < 0) {
+      out += kReplacement;
+    } else if (!needsEscape(c)) {
+      out.append(text.substr(start, end - start));
+    } else if (c == 0x1B) {
+      out += "\\e";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, c <= 0x7F ? "\\x%02x" : "\\u%04x",
+                    static_cast<unsigned>(c));
+      out += escape;
+    }
+    return true;
+  });
+  return out;
+}
+
+std::string displayableText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  forEachCodePoint(text, [&](std::size_t start, std::size_t end, UChar32 c) {
+    if (c < 0) {
+      out += kReplacement;
+    } else if ((c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      out += ' ';
+    } else if (!isC0OrC1Control(c)) {
+      out.append(text.substr(start, end - start));
+    }
+    return true;
+  });
+  return out;
+}
 
 std::string_view trimmedWhiteSpace(std::string_view text) {
   std::size_t first = text.size();  // start of the first code point kept

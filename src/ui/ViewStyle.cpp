@@ -1,5 +1,6 @@
 #include "ui/ViewStyle.h"
 
+#include "model/UnicodeText.h"
 #include "ui/ModelBinding.h"
 
 namespace nimbra::ui {
@@ -20,6 +21,10 @@ QString text(ModelBinding& binding, const std::string& key) {
 
 QString formatted(ModelBinding& binding, const std::string& key, std::string_view argument) {
   return QString::fromStdString(binding.language().formatted(key, argument));
+}
+
+QString dataText(std::string_view name) {
+  return QString::fromStdString(displayableText(name));
 }
 
 Qt::LayoutDirection readingDirection(ModelBinding& binding) {

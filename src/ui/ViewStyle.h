@@ -50,10 +50,14 @@ struct ViewStyle {
 };
 
 // Texts in the user's language: a key looked up, or a format filled with one
-// value. Names of windows, applications and languages are data and are shown
-// as they are, through QString::fromStdString.
+// value. Names of windows, applications and languages are data, never looked
+// up: see dataText.
 QString text(ModelBinding& binding, const std::string& key);
 QString formatted(ModelBinding& binding, const std::string& key, std::string_view argument);
+
+// A name another program chose (a window's title, an application's name) as
+// a label shows it: without control characters, invalid UTF-8 replaced.
+QString dataText(std::string_view name);
 
 // The reading direction of the user's language, for a view tree and for the
 // menus it opens, which are windows of their own and do not inherit it.

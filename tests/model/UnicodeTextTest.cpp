@@ -52,5 +52,56 @@ TEST(TrimmedWhiteSpaceTest, TrimsExactlyUnicodesWhiteSpace) {
   }
 }
 
+
+// Titles and names other programs choose, as a terminal (printableText) and
+// a label (displayableText) get them.
+struct HostileCase {
+  const char* name;
+  std::string in;
+  std::string printed;
+  std::string shown;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+class HostileTextTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileTextTest, IsEscapedForTerminalsAndCleanedForLabels) {
+  const auto& c = GetParam();
+  const std::string printed = printableText(c.in);
+  EXPECT_EQ(printed, c.printed);
+  EXPECT_EQ(displayableText(c.in), c.shown);
+  EXPECT_TRUE(isValidUtf8(printed));
+  for (const char byte : printed) {
+    const auto b = static_cast<unsigned char>(byte);
+    EXPECT_FALSE(b < 0x20 || b == 0x7F) << "a raw control byte " << int(b) << " in " << printed;
+  }
+  EXPECT_EQ(printableText(printed), printed) << "printing twice changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileTextTest,
+    testing::Values(
+        HostileCase{"Ordinary", "notes.txt — Editor", "notes.txt — Editor", "notes.txt — Editor"},
+        HostileCase{"BackslashesStay", R"(C:\temp\x41)", R"(C:\temp\x41)", R"(C:\temp\x41)"},
+        HostileCase{"Colours", "\x1b[31mred\x1b[0m", R"(\e[31mred\e[0m)", "[31mred[0m"},
+        HostileCase{"TerminalTitle", "\x1b]0;owned\x07x", R"(\e]0;owned\x07x)", "]0;ownedx"},
+        HostileCase{"ForgedRow", "a\nb\r\nc\td", R"(a\nb\r\nc\td)", "a b  c d"},
+        HostileCase{"Nul", std::string("a\0b", 3), R"(a\x00b)", "ab"},
+        HostileCase{"Delete", "a\x7f"
+                              "b",
+                    R"(a\x7fb)", "ab"},
+        HostileCase{"C1Csi", "a\u009b31mb\u0085c", R"(a\u009b31mb\u0085c)", "a31mb c"},
+        HostileCase{"LineSeparator", "a\u2028b", R"(a\u2028b)", "a b"},
+        HostileCase{"RightToLeftOverride", "abc\u202etxt.exe", R"(abc\u202etxt.exe)",
+                    "abc\u202etxt.exe"},
+        HostileCase{"InvalidUtf8", "a\xff"
+                                   "b\xc3",
+                    "a\ufffdb\ufffd", "a\ufffdb\ufffd"},
+        HostileCase{"EncodedSurrogate", "\xed\xa0\x80", "\ufffd\ufffd\ufffd",
+                    "\ufffd\ufffd\ufffd"},
+        HostileCase{"Empty", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace nimbra

@@ -13,7 +13,9 @@
 
 #include "BuildSettings.h"
 #include "UiFixture.h"
+#include "ui/ViewStyle.h"
 #include "ui/panel/MoreOptions.h"
+#include "ui/panel/PanelCards.h"
 #include "ui/panel/PresetTile.h"
 #include "ui/panel/SessionControl.h"
 #include "ui/panel/UpdateCheckButton.h"
@@ -168,6 +170,27 @@ TEST_F(MenuSectionsTest, TheWindowMenuListsWindowsChecksThePinnedOneAndPinsOnCho
   ASSERT_EQ(menu.menu()->actions().size(), 1);
   EXPECT_EQ(menu.menu()->actions()[0]->text(), "No windows available");
   EXPECT_FALSE(menu.menu()->actions()[0]->isEnabled());
+}
+
+// A title another program chose shows without its control characters, in
+// the menu (where an ampersand stays an ampersand) and on the card.
+TEST_F(MenuSectionsTest, AHostileTitleShowsWithoutControlCharacters) {
+  sim.desktop.addWindow(editor, "a\x1b[31m\nb & c\x07\xff", Rect{200, 200, 600, 400});
+  WindowSelectionMenu menu(*binding);
+  FocusWindowCard card(*binding);
+  core().reloadFocusWindows();
+  nextTurn();
+  QAction* hostile = nullptr;
+  for (QAction* a : menu.menu()->actions()) {
+    if (a->text().contains(u'[')) hostile = a;
+  }
+  ASSERT_NE(hostile, nullptr);
+  EXPECT_EQ(hostile->text(), QString::fromUtf8("Editor \u2014 a[31m b && c\ufffd"));
+  hostile->trigger();
+  nextTurn();
+  card.refresh(ViewStyle::of(*binding));
+  EXPECT_EQ(child<QLabel>(card, "lockedWindowName")->text(),
+            QString::fromUtf8("Editor \u2014 a[31m b & c\ufffd"));
 }
 
 TEST_F(MenuSectionsTest, TheSessionRowStartsPausesAndFollowsTheTime) {

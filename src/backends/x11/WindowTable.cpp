@@ -9,6 +9,7 @@
 #include "backends/linux/PollMainLoop.h"
 #include "backends/x11/X11WindowServer.h"
 #include "backends/x11/X11Workspace.h"
+#include "model/UnicodeText.h"
 #include "tracking/RawFields.h"
 
 namespace nimbra::x11 {
@@ -49,7 +50,7 @@ std::string windowTable(const std::vector<RawWindowRecord>& records, ProcessID o
     const auto n = RawFields::integer<WindowNumber>(r.number);
     out += row(number(r.number, "%.0f"), number(r.ownerPID, "%.0f"), number(r.layer, "%.0f"),
                number(r.alpha, "%.2f"), size(r.bounds), n && lockable.contains(*n) ? "yes" : "no",
-               RawFields::text(r.name).value_or("-"));
+               printableText(RawFields::text(r.name).value_or("-")));
   }
   return out;
 }

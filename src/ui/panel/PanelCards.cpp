@@ -113,7 +113,7 @@ void FocusWindowCard::refresh(const ViewStyle& style) {
   reload_->setAccessibleName(reload_->toolTip());
   const auto& pinned = controller.pinnedWindow();
   // A window's name is data: shown as it is, never looked up.
-  window_->setText(pinned ? QString::fromStdString(pinned->displayName())
+  window_->setText(pinned ? dataText(pinned->displayName())
                           : text(binding_, "No focused window selected"));
   setLabelLook(window_, uiFont(11), style.subInk());
   const bool needsPermission = !controller.hasAccessibility();

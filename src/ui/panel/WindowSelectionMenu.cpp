@@ -66,8 +66,10 @@ void WindowSelectionMenu::rebuildMenu() {
     menu_->addAction(ui::text(binding_, "No windows available"))->setEnabled(false);
   }
   for (const NimbraWindowChoice& choice : windows) {
-    // Names of windows are data: shown as they are.
-    QAction* item = menu_->addAction(QString::fromStdString(choice.displayName()));
+    // Names of windows are data: never looked up, and an ampersand in them
+    // is no shortcut.
+    QAction* item =
+        menu_->addAction(dataText(choice.displayName()).replace(u'&', QStringLiteral("&&")));
     item->setData(QVariant::fromValue(static_cast<qlonglong>(choice.id)));
     item->setCheckable(true);
     // A copy: selecting may reload the list this menu was built from.

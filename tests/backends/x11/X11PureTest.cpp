@@ -112,5 +112,28 @@ TEST(WindowTable, OneLinePerRecordWithTheLockVerdict) {
             "8388608    -            -     - -           no   -\n");
 }
 
+
+// Titles other programs chose: one row each, nothing in them acts on the
+// terminal, and invalid UTF-8 is replaced.
+TEST(WindowTable, HostileTitlesStayInTheirRowEscaped) {
+  const struct {
+    std::string title;
+    std::string shown;
+  } cases[] = {
+      {"a\n8388608    1        0     - 1x1         yes  forged", R"(a\n8388608    1        0     - 1x1         yes  forged)"},
+      {"\x1b]0;owned\x07\x1b[2J", R"(\e]0;owned\x07\e[2J)"},
+      {std::string("nul\0here\r", 9), R"(nul\x00here\r)"},
+      {"bad \xff\xfe utf-8", "bad \ufffd\ufffd utf-8"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<RawWindowRecord> records = {
+        RawWindowRecord{4194313.0, 700.0, 0.0, {}, c.title, RawBounds{812.0, 629.0}}};
+    const auto none = [](ProcessID) -> std::optional<RunningApp> { return std::nullopt; };
+    const std::string table = windowTable(records, 100, none);
+    EXPECT_EQ(table.substr(table.find('\n') + 1),
+              "4194313    700          0     - 812x629     no   " + c.shown + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace nimbra::x11
