@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -6,6 +9,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "ui/SettingsFixture.h"
 #include "ui/panel/PresetTile.h"
@@ -268,6 +275,81 @@ TEST(ApplicationIcon, TheDesktopEntrysIconComesFirstThenTheGenericOne) {
       << "an icon the theme does not have";
   EXPECT_EQ(image(applicationIcon(AppChoice{"org.example.none", "None", "relative/path.png"})),
             generic);
+}
+
+TEST(ApplicationIcon, OnlyThemeNamesAreLookedUpNeverPaths) {
+  const struct {
+    std::string name;
+    bool themeName;
+  } cases[] = {
+      {"org.gnome.Calculator", true},
+      {"firefox-esr", true},
+      {"libreoffice7.5-writer", true},
+      {"gtk+_demo", true},
+      {"x", true},
+      {std::string(255, 'a'), true},
+      {std::string(256, 'a'), false},
+      {"", false},
+      {"/etc/passwd", false},
+      {"/tmp/nimbra-fifo", false},
+      {"../../x", false},
+      {"..", false},
+      {"a..b", false},
+      {".hidden", false},
+      {"icons/editor", false},
+      {"editor\\x", false},
+      {"editor x", false},
+      {"editor\n", false},
+      {"~root", false},
+      {"\xc3\xa9" "diteur", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isThemeIconName(c.name), c.themeName) << c.name;
+}
+
+// A window's class is any text its program likes: a FIFO's path, a file of
+// the system, a way up the folders. None of them is opened, and a FIFO named
+// as the desktop entry's icon is not waited on either.
+TEST(ApplicationIcon, AHostileNameNeverBlocksAndNeverOpensItsPath) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("nimbra-icon-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const auto image = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+  const QImage generic = image(applicationIcon(AppChoice{"org.example.none", "None", std::nullopt}));
+  const QString picture = QString(NIMBRA_TEST_RESOURCES) + "/NimbraSandGrain.png";
+  const std::vector<AppChoice> hostile = {
+      {fifo.string(), "Fifo", std::nullopt},
+      {"Fifo", "Fifo", fifo.string()},
+      {"/etc/passwd", "Passwd", std::nullopt},
+      {"../../x", "Up", std::nullopt},
+      {picture.toStdString(), "Picture", std::nullopt},
+  };
+  for (const auto& app : hostile) {
+    SCOPED_TRACE(app.name);
+    // A watchdog lets a lookup stuck on the FIFO go (a writer ends the wait)
+    // and says so.
+    std::atomic<bool> done = false;
+    std::atomic<bool> stuck = false;
+    std::thread watchdog([&] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (std::chrono::steady_clock::now() < end) continue;
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+          stuck = true;
+          close(writer);
+        }
+      }
+    });
+    const QImage shown = image(applicationIcon(app));
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(stuck) << "the icon lookup waited on " << fifo;
+    EXPECT_EQ(shown, generic) << "a class is never a file's path";
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(SettingsPagesTest, AboutShowsTheBuildsVersionOrTheFallbackAndOpensTheSite) {

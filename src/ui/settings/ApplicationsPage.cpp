@@ -1,14 +1,21 @@
 #include "ui/settings/ApplicationsPage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "model/TextKey.h"
+#include "model/UnicodeText.h"
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
@@ -42,16 +49,61 @@ QWidget* centred(QWidget* content, QWidget* parent) {
 
 }  // namespace
 
-QIcon applicationIcon(const AppChoice& app) {
-  // The icon its desktop entry names: a file, or a name in the icon theme.
-  if (app.iconName && !app.iconName->empty()) {
-    const QString named = QString::fromStdString(*app.iconName);
-    if (QDir::isAbsolutePath(named) && QFileInfo(named).isFile()) return QIcon(named);
-    if (QIcon::hasThemeIcon(named)) return QIcon::fromTheme(named);
+bool isThemeIconName(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name.front() == '.' ||
+      name.find("..") != std::string_view::npos) {
+    return false;
   }
-  const QString id = QString::fromStdString(app.bundleID);
-  for (const QString& name : {id, id.toLower()}) {
-    if (!name.isEmpty() && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-' || c == '+';
+  });
+}
+
+namespace {
+
+constexpr qint64 kIconFileLimit = 4 * 1024 * 1024;
+
+// An icon file the desktop entry names by its full path: read only when it
+// is a regular file, and opened so that nothing else (a FIFO, a device) can
+// make the open or the read wait.
+std::optional<QIcon> iconFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  QFile file;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kIconFileLimit ||
+      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QPixmap pixmap;
+  if (!pixmap.loadFromData(file.read(kIconFileLimit))) return std::nullopt;
+  return QIcon(pixmap);
+}
+
+QIcon themeIcon(const std::string& name) {
+  if (!isThemeIconName(name)) return {};
+  const QString named = QString::fromStdString(name);
+  return QIcon::hasThemeIcon(named) ? QIcon::fromTheme(named) : QIcon();
+}
+
+}  // namespace
+
+QIcon applicationIcon(const AppChoice& app) {
+  // The icon its desktop entry names: a file by its full path, or a name in
+  // the icon theme. Names that come from the windows themselves (the
+  // identifier may be a window's class) are only ever theme icon names.
+  if (app.iconName && !app.iconName->empty()) {
+    if (app.iconName->starts_with('/')) {
+      if (auto icon = iconFile(*app.iconName)) return *icon;
+    } else if (QIcon icon = themeIcon(*app.iconName); !icon.isNull()) {
+      return icon;
+    }
+  }
+  const std::string lower = QString::fromStdString(app.bundleID).toLower().toStdString();
+  for (const std::string& name : {app.bundleID, lower}) {
+    if (QIcon icon = themeIcon(name); !icon.isNull()) return icon;
   }
   const QIcon generic = QIcon::fromTheme(QStringLiteral("application-x-executable"));
   if (!generic.isNull()) return generic;
@@ -70,7 +122,7 @@ ApplicationRow::ApplicationRow(ModelBinding& binding, AppChoice app, QWidget* pa
       rule_(new Divider(this)) {
   setObjectName(QStringLiteral("app.") + QString::fromStdString(app_.bundleID));
   icon_->setFixedSize(kIconSize, kIconSize);
-  name_->setText(QString::fromStdString(app_.name));
+  name_->setText(dataText(app_.name));
   name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* stack = new QVBoxLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
@@ -99,8 +151,9 @@ void ApplicationRow::refresh(const ViewStyle& style) {
   keep_->parentWidget()->setVisible(compatibility);
   keep_->setChecked(c.companionApps().contains(app_.bundleID));
   ignore_->setChecked(c.ignoredApps().contains(app_.bundleID));
-  keep_->setAccessibleName(formatted(binding_, "Keep %@ clear", app_.name));
-  ignore_->setAccessibleName(formatted(binding_, "Ignore %@", app_.name));
+  const std::string name = displayableText(app_.name);
+  keep_->setAccessibleName(formatted(binding_, "Keep %@ clear", name));
+  ignore_->setAccessibleName(formatted(binding_, "Ignore %@", name));
   icon_->setPixmap(applicationIcon(app_).pixmap(kIconSize, kIconSize));
   setLabelLook(name_, uiFont(12), defaultTextColor(style));
   rule_->setColor(style.border());

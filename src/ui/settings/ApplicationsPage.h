@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/AppChoice.h"
@@ -21,9 +22,15 @@ class NoteLine;
 class PageHeading;
 struct ViewStyle;
 
+// Whether `name` can only be the name of a theme icon, never a path: ASCII
+// letters, digits, '.', '_', '-' and '+', no leading '.', no "..", at most
+// 255 characters.
+bool isThemeIconName(std::string_view name);
+
 // The icon of a running application: the one its desktop entry names (a
-// file or a theme icon), else the theme icon named after its desktop-file id,
-// else a generic program icon.
+// regular file by its full path, or a theme icon), else the theme icon named
+// after its identifier, else a generic program icon. Nothing it opens can
+// make it wait.
 QIcon applicationIcon(const AppChoice& app);
 
 // One running application: its icon and name, "KEEP" (in compatibility mode
