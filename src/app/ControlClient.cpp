@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "model/UnicodeText.h"
+
 namespace nimbra::app {
 
 namespace {
@@ -31,27 +33,27 @@ class Descriptor {
   int fd_;
 };
 
-}  // namespace
-
-std::expected<std::string, ControlRequestError> sendControlRequest(
-    const ControlPaths& paths, std::string_view request, std::chrono::milliseconds timeout) {
+std::expected<std::string, ControlRequestError> requestThrough(const std::filesystem::path& folder,
+                                                              const std::filesystem::path& socketPath,
+                                                              std::string_view request,
+                                                              std::chrono::milliseconds timeout) {
   // Only a folder of this user's own can hold a socket worth talking to.
   struct stat info {};
-  if (lstat(paths.folder.c_str(), &info) != 0) {
+  if (lstat(folder.c_str(), &info) != 0) {
     return failure(ControlRequestProblem::notRunning, "no instance of brisval-nimbra is running");
   }
   if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
     return failure(
         ControlRequestProblem::notRunning,
-        paths.folder.string() + " is not a folder of this user's own; no instance can be reached");
+        folder.string() + " is not a folder of this user's own; no instance can be reached");
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (paths.socket.native().size() >= sizeof address.sun_path) {
+  if (socketPath.native().size() >= sizeof address.sun_path) {
     return failure(ControlRequestProblem::failed,
-                   "the socket path is too long: " + paths.socket.string());
+                   "the socket path is too long: " + socketPath.string());
   }
-  std::memcpy(address.sun_path, paths.socket.c_str(), paths.socket.native().size() + 1);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.native().size() + 1);
 
   Descriptor fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0)
@@ -92,6 +94,18 @@ std::expected<std::string, ControlRequestError> sendControlRequest(
   return reply;
 }
 
+}  // namespace
+
+std::expected<std::string, ControlRequestError> sendControlRequest(
+    const ControlPaths& paths, std::string_view request, std::chrono::milliseconds timeout) {
+  auto reply = requestThrough(paths.folder, paths.socket, request, timeout);
+  // An instance that found the shared folder taken listens in the private one.
+  if (!reply && reply.error().problem == ControlRequestProblem::notRunning && paths.privateFolder) {
+    return requestThrough(*paths.privateFolder, *paths.privateSocket(), request, timeout);
+  }
+  return reply;
+}
+
 int runControlCommand(const ControlPaths& paths, std::string_view request, std::ostream& out,
                       std::ostream& err) {
   auto reply = sendControlRequest(paths, request);
@@ -99,7 +113,8 @@ int runControlCommand(const ControlPaths& paths, std::string_view request, std::
     err << "brisval-nimbra: " << reply.error().message << std::endl;
     return reply.error().problem == ControlRequestProblem::notRunning ? kExitNoInstance : 1;
   }
-  out << *reply << std::endl;
+  // The reply carries window titles: nothing in it may act on the terminal.
+  out << printableText(*reply) << std::endl;
   return reply->starts_with("error:") ? 1 : 0;
 }
 

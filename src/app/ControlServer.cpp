@@ -2,12 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+
+#include "model/UnicodeText.h"
 
 namespace nimbra::app {
 
@@ -40,17 +43,45 @@ bool someoneListens(const sockaddr_un& address) {
 
 }  // namespace
 
-ControlPaths controlPaths(const EnvironmentReader& environment) {
-  std::filesystem::path folder;
-  if (auto runtime = environment("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
-    folder = std::filesystem::path(*runtime) / "brisval-nimbra";
-  } else {
-    folder = std::filesystem::path("/tmp") / ("brisval-nimbra-" + std::to_string(geteuid()));
-  }
-  return {folder, folder / "control"};
+std::optional<std::filesystem::path> ControlPaths::privateSocket() const {
+  if (!privateFolder) return std::nullopt;
+  return *privateFolder / "control";
 }
 
-std::expected<void, std::string> secureControlFolder(const std::filesystem::path& folder) {
+ControlPaths controlPaths(const EnvironmentReader& environment,
+                          const std::filesystem::path& sharedTemporary) {
+  ControlPaths paths;
+  if (auto runtime = environment("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+    paths.folder = std::filesystem::path(*runtime) / "brisval-nimbra";
+    paths.instanceLock = paths.folder / "instance.lock";
+  } else {
+    paths.folder = sharedTemporary / ("brisval-nimbra-" + std::to_string(geteuid()));
+    std::filesystem::path cache;
+    if (auto xdg = environment("XDG_CACHE_HOME"); xdg && xdg->starts_with('/')) {
+      cache = *xdg;
+    } else if (auto home = environment("HOME"); home && home->starts_with('/')) {
+      cache = std::filesystem::path(*home) / ".cache";
+    } else if (const passwd* user = getpwuid(geteuid()); user && user->pw_dir &&
+                                                           user->pw_dir[0] == '/') {
+      cache = std::filesystem::path(user->pw_dir) / ".cache";
+    }
+    if (!cache.empty()) {
+      paths.privateFolder = cache / "brisval-nimbra";
+      paths.instanceLock = *paths.privateFolder / "instance.lock";
+    } else {
+      paths.instanceLock = paths.folder / "instance.lock";
+    }
+  }
+  paths.socket = paths.folder / "control";
+  return paths;
+}
+
+std::expected<void, std::string> secureControlFolder(const std::filesystem::path& folder,
+                                                     bool parents) {
+  if (parents && folder.has_parent_path()) {
+    std::error_code ignored;  // a missing parent shows in mkdir below
+    std::filesystem::create_directories(folder.parent_path(), ignored);
+  }
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return std::unexpected(errnoText("cannot create " + folder.string(), errno));
   }
@@ -73,11 +104,21 @@ std::expected<std::unique_ptr<ControlServer>, ControlStartError> ControlServer::
   auto fail = [](std::string message) {
     return std::unexpected(ControlStartError{ControlStartProblem::failed, std::move(message)});
   };
-  if (auto secured = secureControlFolder(paths.folder); !secured) return fail(secured.error());
-  const auto address = socketAddress(paths.socket);
-  if (!address) return fail("the socket path is too long: " + paths.socket.string());
+  std::filesystem::path socketPath = paths.socket;
+  std::string notice;
+  if (auto secured = secureControlFolder(paths.folder); !secured) {
+    // Someone else took the shared name first: the user's own folder does.
+    if (!paths.privateFolder) return fail(secured.error());
+    if (auto own = secureControlFolder(*paths.privateFolder, true); !own) {
+      return fail(secured.error() + "; " + own.error());
+    }
+    socketPath = *paths.privateSocket();
+    notice = secured.error() + "; the control socket is " + socketPath.string();
+  }
+  const auto address = socketAddress(socketPath);
+  if (!address) return fail("the socket path is too long: " + socketPath.string());
 
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return fail(errnoText("cannot create a socket", errno));
   auto bindIt = [&] {
     return bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
@@ -88,25 +129,27 @@ std::expected<std::unique_ptr<ControlServer>, ControlStartError> ControlServer::
       close(fd);
       return std::unexpected(
           ControlStartError{ControlStartProblem::alreadyRunning,
-                            "another instance answers on " + paths.socket.string()});
+                            "another instance answers on " + socketPath.string()});
     }
     // Left behind by a program that ended without removing it.
-    unlink(paths.socket.c_str());
+    unlink(socketPath.c_str());
     bound = bindIt();
   }
   if (!bound) {
     const int error = errno;
     close(fd);
-    return fail(errnoText("cannot bind " + paths.socket.string(), error));
+    return fail(errnoText("cannot bind " + socketPath.string(), error));
   }
-  if (chmod(paths.socket.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
+  if (chmod(socketPath.c_str(), 0600) != 0 || listen(fd, 8) != 0) {
     const int error = errno;
     close(fd);
-    unlink(paths.socket.c_str());
-    return fail(errnoText("cannot listen on " + paths.socket.string(), error));
+    unlink(socketPath.c_str());
+    return fail(errnoText("cannot listen on " + socketPath.string(), error));
   }
-  return std::unique_ptr<ControlServer>(
-      new ControlServer(loop, paths.socket, fd, std::move(handlers), std::move(options)));
+  auto server = std::unique_ptr<ControlServer>(
+      new ControlServer(loop, socketPath, fd, std::move(handlers), std::move(options)));
+  server->notice_ = std::move(notice);
+  return server;
 }
 
 ControlServer::ControlServer(MainLoop& loop, std::filesystem::path socket, int fd,
@@ -121,6 +164,7 @@ ControlServer::ControlServer(MainLoop& loop, std::filesystem::path socket, int f
 
 ControlServer::~ControlServer() {
   listening_.cancel();
+  resume_.cancel();
   for (auto& [id, client] : clients_) {
     client->readable.cancel();
     client->idle.cancel();
@@ -133,7 +177,15 @@ ControlServer::~ControlServer() {
 void ControlServer::accept() {
   for (;;) {
     const int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-    if (fd < 0) return;  // EAGAIN: nobody else waiting; anything else: try on the next wake-up
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Out of descriptors or memory: the waiting connection stays queued
+      // and the socket stays readable, so asking again at once would spin.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        pauseListening();
+      }
+      return;  // EAGAIN: nobody else waiting
+    }
     ucred peer{};
     socklen_t size = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
@@ -145,10 +197,26 @@ void ControlServer::accept() {
     const auto id = nextId_++;
     auto client = std::make_unique<Client>();
     client->fd = fd;
-    client->readable = loop_.watchReadable(fd, [this, id] { read(id); });
-    client->idle = loop_.schedule(options_.idleTimeout, [this, id] { drop(id); });
     clients_.emplace(id, std::move(client));
+    // Most clients send their request with the connection: answered now,
+    // they never wait in the table.
+    read(id);
+    auto it = clients_.find(id);
+    if (it == clients_.end()) continue;
+    if (clients_.size() > options_.maxClients) {
+      finish(id, "error: too many connections");
+      continue;
+    }
+    it->second->readable = loop_.watchReadable(fd, [this, id] { read(id); });
+    it->second->idle = loop_.schedule(options_.idleTimeout, [this, id] { drop(id); });
   }
+}
+
+void ControlServer::pauseListening() {
+  listening_.cancel();
+  resume_ = loop_.schedule(options_.descriptorPause, [this] {
+    listening_ = loop_.watchReadable(fd_, [this] { accept(); });
+  });
 }
 
 void ControlServer::read(std::uint64_t id) {
@@ -224,8 +292,9 @@ void ControlServer::finish(std::uint64_t id, const std::string& reply) {
   auto it = clients_.find(id);
   if (it == clients_.end()) return;
   // A fresh socket's buffer holds a short line whole; a client that does not
-  // read loses the rest rather than holding up the loop.
-  const std::string line = reply + "\n";
+  // read loses the rest rather than holding up the loop. Titles in the reply
+  // come from other programs: escaped, no newline of theirs cuts it short.
+  const std::string line = printableText(reply) + "\n";
   (void)send(it->second->fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   drop(id);
 }

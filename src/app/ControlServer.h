@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/MainLoop.h"
@@ -27,16 +28,31 @@ namespace nimbra::app {
 struct ControlPaths {
   std::filesystem::path folder;
   std::filesystem::path socket;
+  // Where the socket goes instead when `folder`, a name in the shared /tmp,
+  // is taken by someone else: a folder of the user's own, mode 0700. None
+  // under XDG_RUNTIME_DIR, which only the user can write.
+  std::optional<std::filesystem::path> privateFolder;
+  // The file whose lock the running instance holds; it lives where nobody
+  // else can create it first (the runtime folder, or the private folder).
+  std::filesystem::path instanceLock;
+
+  // The socket in the private folder.
+  std::optional<std::filesystem::path> privateSocket() const;
 };
 
 // $XDG_RUNTIME_DIR/brisval-nimbra/control, or /tmp/brisval-nimbra-<uid>/control
-// when XDG_RUNTIME_DIR is unset or empty.
-ControlPaths controlPaths(const EnvironmentReader& environment);
+// when XDG_RUNTIME_DIR is unset or empty, with $XDG_CACHE_HOME/brisval-nimbra
+// (default ~/.cache/brisval-nimbra) as the private folder. `sharedTemporary`
+// stands for /tmp.
+ControlPaths controlPaths(const EnvironmentReader& environment,
+                          const std::filesystem::path& sharedTemporary = "/tmp");
 
-// Creates `folder` with mode 0700 when it is missing, then checks that it is
-// a real folder (not a symbolic link), owned by this user and closed to
-// everyone else. The reason when it is not.
-std::expected<void, std::string> secureControlFolder(const std::filesystem::path& folder);
+// Creates `folder` with mode 0700 when it is missing (and its parents, as
+// the user's umask says, with `parents`), then checks that it is a real
+// folder (not a symbolic link), owned by this user and closed to everyone
+// else. The reason when it is not.
+std::expected<void, std::string> secureControlFolder(const std::filesystem::path& folder,
+                                                     bool parents = false);
 
 // What each request does; each returns the reply line (without newline).
 struct ControlHandlers {
@@ -57,6 +73,13 @@ struct ControlServerOptions {
   std::size_t maxRequest = 64;
   // A client that has not sent its request by then is dropped.
   std::chrono::milliseconds idleTimeout{3000};
+  // Clients waiting for their request at once. A client whose request has
+  // come with its connection is answered at once and never counts; one
+  // more that would have to wait gets an error line and is closed.
+  std::size_t maxClients = 32;
+  // When the process (or the system) runs out of descriptors, the socket is
+  // left alone this long instead of being asked again and again.
+  std::chrono::milliseconds descriptorPause{100};
 };
 
 enum class ControlStartProblem {
@@ -74,7 +97,8 @@ struct ControlStartError {
 class ControlServer {
  public:
   // Sets up the folder and the socket; a stale socket nobody listens on is
-  // replaced.
+  // replaced. When the folder is taken by someone else and there is a
+  // private folder, the socket goes there.
   static std::expected<std::unique_ptr<ControlServer>, ControlStartError> start(
       MainLoop& loop, const ControlPaths& paths, ControlHandlers handlers,
       ControlServerOptions options = {});
@@ -84,6 +108,9 @@ class ControlServer {
 
   // Connections accepted and not yet answered or dropped.
   std::size_t openConnections() const { return clients_.size(); }
+  const std::filesystem::path& socket() const { return socket_; }
+  // Why the socket is not in its usual folder; empty when it is.
+  const std::string& notice() const { return notice_; }
 
  private:
   struct Client {
@@ -96,6 +123,7 @@ class ControlServer {
   ControlServer(MainLoop& loop, std::filesystem::path socket, int fd, ControlHandlers handlers,
                 ControlServerOptions options);
   void accept();
+  void pauseListening();
   void read(std::uint64_t id);
   void answer(std::uint64_t id, const std::string& request);
   void finish(std::uint64_t id, const std::string& reply);
@@ -105,10 +133,12 @@ class ControlServer {
 
   MainLoop& loop_;
   std::filesystem::path socket_;
+  std::string notice_;
   int fd_;
   ControlHandlers handlers_;
   ControlServerOptions options_;
   TaskHandle listening_;
+  TaskHandle resume_;
   std::uint64_t nextId_ = 0;
   std::map<std::uint64_t, std::unique_ptr<Client>> clients_;
 };

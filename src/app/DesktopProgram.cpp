@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <thread>
 
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
@@ -17,6 +19,7 @@
 #include "app/DiagnosticControls.h"
 #include "app/DisplayLossGuard.h"
 #include "app/EnvironmentSystemPreferences.h"
+#include "app/InstanceLock.h"
 #include "app/ProgramControl.h"
 #include "app/ProgramUpdater.h"
 #include "app/StopSignals.h"
@@ -24,6 +27,7 @@
 #include "appmodel/AppModel.h"
 #include "backends/linux/AutostartLoginItems.h"
 #include "backends/qt/QtMainLoop.h"
+#include "model/UnicodeText.h"
 #include "preferences/ResourceLocator.h"
 #include "ui/ModelBinding.h"
 #include "ui/settings/SettingsWindowManager.h"
@@ -88,6 +92,37 @@ void refreshLoginItem(const std::filesystem::path& exe) {
   }
 }
 
+// Takes the instance lock. While another instance holds it (one still
+// starting, or one whose socket cannot be reached), asks that one to show its
+// panel for a few seconds. The exit status when this start ends here.
+std::optional<int> becomeTheInstance(const ControlPaths& control,
+                                     std::optional<InstanceLock>& lock, std::ostream& out) {
+  using namespace std::chrono_literals;
+  const auto end = std::chrono::steady_clock::now() + 5s;
+  for (;;) {
+    auto taken = InstanceLock::acquire(control.instanceLock);
+    if (taken) {
+      lock.emplace(std::move(*taken));
+      return std::nullopt;
+    }
+    if (taken.error().problem == InstanceLockProblem::failed) {
+      std::cerr << "brisval-nimbra: " << taken.error().message
+                << "; starting without the check for a running instance" << std::endl;
+      return std::nullopt;
+    }
+    if (sendControlRequest(control, "show")) {
+      out << "brisval-nimbra is already running" << std::endl;
+      return 0;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      std::cerr << "brisval-nimbra: " << taken.error().message
+                << ", but it does not answer; not starting a second instance" << std::endl;
+      return 1;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 bool wantsControlReport() {
   const auto value = processEnvironment()("NIMBRA_REPORT_CONTROLS");
   return value && *value == "1";
@@ -112,6 +147,10 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
     out << "brisval-nimbra is already running" << std::endl;
     return 0;
   }
+  // Never a second instance beside a running one, even one whose socket
+  // cannot be reached: both would write the same settings.
+  std::optional<InstanceLock> instance;
+  if (auto exitStatus = becomeTheInstance(control, instance, out)) return *exitStatus;
   // Only the instance that runs: a second start that hands over to it has
   // no business with the login item.
   refreshLoginItem(options.executable);
@@ -147,7 +186,14 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   AppModelOptions modelOptions;
   modelOptions.resourcesDirectory =
       findResourcesDirectory(processEnvironment(), options.executableDir);
-  modelOptions.controller.printLine = [&out](const std::string& line) { out << line << std::endl; };
+  // Lines that may carry other programs' titles and names are printed
+  // escaped, as every line below.
+  modelOptions.controller.printLine = [&out](const std::string& line) {
+    out << printableText(line) << std::endl;
+  };
+  modelOptions.controller.logLine = [](const std::string& line) {
+    std::cerr << printableText(line) << std::endl;
+  };
   const Platform platform = desktop.platform(updates.updater(), system);
   auto model = std::make_unique<AppModel>(platform, std::move(modelOptions));
   NimbraController::setShared(model->sharedController());
@@ -158,12 +204,12 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
     const auto& pinned = model->controller().pinnedWindow();
     if (p == ControllerProperty::pinnedWindow && pinned && pinned->displayName() != locked) {
       locked = pinned->displayName();
-      out << "locked: " << locked << std::endl;
+      out << "locked: " << printableText(locked) << std::endl;
     }
     if (p != ControllerProperty::backdropStatus && p != ControllerProperty::glassNotice) return;
     if (auto line = model->statusLine(); line != shown) {
       shown = line;
-      out << "status: " << line << std::endl;
+      out << "status: " << printableText(line) << std::endl;
     }
   });
 
@@ -223,6 +269,8 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   if (!server) {
     std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
               << std::endl;
+  } else if (!(*server)->notice().empty()) {
+    std::cerr << "brisval-nimbra: " << (*server)->notice() << std::endl;
   }
   QApplication::exec();
 
@@ -239,6 +287,7 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   NimbraController::setShared(nullptr);
   model.reset();
   desktop.settings().flushAll();
+  instance.reset();
   if (restart) restartProgram(options.executable);
   return 0;
 }

@@ -2,26 +2,54 @@
 // client, on the Linux main loop in a private runtime folder.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
 #include "app/ControlClient.h"
 #include "app/ControlServer.h"
+#include "app/InstanceLock.h"
 #include "backends/linux/PollMainLoop.h"
 
 namespace nimbra::app {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The Linux loop, counting how often a watched descriptor woke it.
+class CountingLoop final : public MainLoop {
+ public:
+  explicit CountingLoop(MainLoop& inner) : inner_(inner) {}
+  TimePoint now() const override { return inner_.now(); }
+  void post(Task task) override { inner_.post(std::move(task)); }
+  TaskHandle schedule(Duration delay, Task task) override {
+    return inner_.schedule(delay, std::move(task));
+  }
+  TaskHandle repeat(Duration interval, Duration tolerance, Task task) override {
+    return inner_.repeat(interval, tolerance, std::move(task));
+  }
+  TaskHandle watchReadable(int fd, Task onReadable) override {
+    return inner_.watchReadable(fd, [this, onReadable = std::move(onReadable)] {
+      ++wakeUps;
+      onReadable();
+    });
+  }
+  int wakeUps = 0;
+
+ private:
+  MainLoop& inner_;
+};
 
 class ControlSocketTest : public ::testing::Test {
  protected:
@@ -52,8 +80,9 @@ class ControlSocketTest : public ::testing::Test {
     calls_.push_back(what);
     return "did " + what;
   }
-  void startServer(ControlServerOptions options = {}) {
-    auto started = ControlServer::start(loop_, paths_, handlers_, options);
+  void startServer(ControlServerOptions options = {}) { startServerOn(loop_, options); }
+  void startServerOn(MainLoop& loop, ControlServerOptions options = {}) {
+    auto started = ControlServer::start(loop, paths_, handlers_, options);
     ASSERT_TRUE(started) << started.error().message;
     server_ = std::move(*started);
   }
@@ -83,6 +112,17 @@ class ControlSocketTest : public ::testing::Test {
       return reply;
     });
   }
+  // A reply, read until the server closes (or for at most 10 s).
+  static std::string readAll(int fd) {
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string reply;
+    char buffer[256];
+    ssize_t got;
+    while ((got = recv(fd, buffer, sizeof buffer, 0)) > 0)
+      reply.append(buffer, static_cast<std::size_t>(got));
+    return reply;
+  }
   int connectRaw() {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -106,12 +146,31 @@ class ControlSocketTest : public ::testing::Test {
 TEST(ControlPathsTest, RuntimeFolderOrAFolderOfTheUsersOwnInTmp) {
   const auto withRuntime = controlPaths([](std::string_view name) -> std::optional<std::string> {
     if (name == "XDG_RUNTIME_DIR") return "/run/user/1000";
+    if (name == "HOME") return "/home/ann";
     return std::nullopt;
   });
   EXPECT_EQ(withRuntime.socket, "/run/user/1000/brisval-nimbra/control");
-  for (auto runtime : {std::optional<std::string>{}, std::optional<std::string>{""}}) {
-    const auto fallback = controlPaths([&](std::string_view) { return runtime; });
-    EXPECT_EQ(fallback.socket, "/tmp/brisval-nimbra-" + std::to_string(geteuid()) + "/control");
+  EXPECT_EQ(withRuntime.privateFolder, std::nullopt) << "nobody else can write there";
+  EXPECT_EQ(withRuntime.instanceLock, "/run/user/1000/brisval-nimbra/instance.lock");
+  const std::string tmp = "/tmp/brisval-nimbra-" + std::to_string(geteuid()) + "/control";
+  const struct {
+    std::optional<std::string> runtime, cache, home;
+    std::string privateFolder;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "/home/ann", "/home/ann/.cache/brisval-nimbra"},
+      {"", "/var/cache/ann", "/home/ann", "/var/cache/ann/brisval-nimbra"},
+      {std::nullopt, "relative", "/home/ann", "/home/ann/.cache/brisval-nimbra"},
+  };
+  for (const auto& c : cases) {
+    const auto fallback = controlPaths([&](std::string_view name) -> std::optional<std::string> {
+      if (name == "XDG_RUNTIME_DIR") return c.runtime;
+      if (name == "XDG_CACHE_HOME") return c.cache;
+      if (name == "HOME") return c.home;
+      return std::nullopt;
+    });
+    EXPECT_EQ(fallback.socket, tmp);
+    EXPECT_EQ(fallback.privateFolder, c.privateFolder);
+    EXPECT_EQ(fallback.instanceLock, c.privateFolder + "/instance.lock");
   }
 }
 
@@ -229,6 +288,69 @@ TEST_F(ControlSocketTest, ASilentClientIsDroppedAndOthersAreServedMeanwhile) {
   EXPECT_EQ(server_->openConnections(), 0u);
 }
 
+// Clients that keep their connection open without a word hold a place each,
+// up to a fixed number; one more is turned away at once with one line, while
+// a client whose request came with its connection is still answered.
+TEST_F(ControlSocketTest, OnlySoManyClientsMayWaitAndARequestThatCameIsStillAnswered) {
+  startServer({.maxRequest = 64, .idleTimeout = 10000ms, .maxClients = 4});
+  std::vector<int> silent;
+  for (int i = 0; i < 4; ++i) silent.push_back(connectRaw());
+  ASSERT_TRUE(std::ranges::all_of(silent, [](int fd) { return fd >= 0; }));
+  for (int turn = 0; turn < 100 && server_->openConnections() < 4; ++turn) loop_.runFor(10ms);
+  ASSERT_EQ(server_->openConnections(), 4u);
+
+  const int extra = connectRaw();
+  ASSERT_GE(extra, 0);
+  EXPECT_EQ(whileServing([&] { return readAll(extra); }), "error: too many connections\n");
+  close(extra);
+
+  const int ready = connectRaw();
+  ASSERT_GE(ready, 0);
+  ASSERT_EQ(send(ready, "status\n", 7, MSG_NOSIGNAL), 7);
+  EXPECT_EQ(whileServing([&] { return readAll(ready); }), "did status\n");
+  close(ready);
+  EXPECT_EQ(server_->openConnections(), 4u) << "the waiting ones keep their place";
+  for (int fd : silent) close(fd);
+}
+
+// With every descriptor of the process taken, accepting fails; the server
+// then leaves its socket alone for a moment instead of being woken again and
+// again, and serves the waiting clients once descriptors are free.
+TEST_F(ControlSocketTest, OutOfDescriptorsTheSocketPausesInsteadOfSpinning) {
+  CountingLoop counting(loop_);
+  startServerOn(counting, {.maxRequest = 64, .idleTimeout = 10000ms, .maxClients = 32,
+                           .descriptorPause = 100ms});
+  std::vector<int> waiting;
+  for (int i = 0; i < 3; ++i) {
+    waiting.push_back(connectRaw());
+    ASSERT_GE(waiting.back(), 0);
+    ASSERT_EQ(send(waiting.back(), "status\n", 7, MSG_NOSIGNAL), 7);
+  }
+
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit lowered{std::min<rlim_t>(limit.rlim_cur, 512), limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+  ASSERT_EQ(errno, EMFILE);
+  counting.wakeUps = 0;
+  loop_.runFor(500ms);
+  const int wakeUps = counting.wakeUps;
+  for (int fd : taken) close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  // About one wake-up per pause; a spinning socket wakes the loop thousands
+  // of times.
+  EXPECT_LE(wakeUps, 20);
+  EXPECT_TRUE(calls_.empty());
+
+  for (int fd : waiting) {
+    EXPECT_EQ(whileServing([&] { return readAll(fd); }), "did status\n");
+    close(fd);
+  }
+  EXPECT_EQ(calls_.size(), 3u);
+}
+
 TEST_F(ControlSocketTest, AStaleSocketIsReplacedAndALiveOneIsNot) {
   // A program that ended without cleaning up left its socket behind.
   ASSERT_TRUE(secureControlFolder(paths_.folder));
@@ -316,6 +438,124 @@ TEST_F(ControlSocketTest, AnotherUsersRequestIsRefused) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(calls_.empty());
+}
+
+// Without XDG_RUNTIME_DIR the folder is a name in the shared /tmp (here a
+// stand-in), which anyone can take first. Whatever was put there, the server
+// moves to the user's private folder, says why, and the client finds it.
+TEST_F(ControlSocketTest, ANameTakenInTmpMovesTheSocketToThePrivateFolder) {
+  const auto tmp = runtime_ / "tmp";
+  const auto cache = runtime_ / "home" / ".cache";
+  std::filesystem::create_directories(tmp);
+  paths_ = controlPaths(
+      [&](std::string_view name) -> std::optional<std::string> {
+        if (name == "XDG_CACHE_HOME") return cache.string();
+        return std::nullopt;
+      },
+      tmp);
+  ASSERT_TRUE(paths_.privateFolder);
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> take;
+    const char* why;
+    bool needsRoot;
+  } cases[] = {
+      {"a folder of another user",
+       [](const auto& p) {
+         mkdir(p.c_str(), 0700);
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       "belongs to another user", true},
+      {"an open folder of another user",
+       [](const auto& p) {
+         mkdir(p.c_str(), 0777);
+         chmod(p.c_str(), 0777);
+         ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+       },
+       "belongs to another user", true},
+      {"a symbolic link",
+       [&](const auto& p) { std::filesystem::create_directory_symlink(runtime_, p); },
+       "symbolic link", false},
+      {"a file", [](const auto& p) { std::ofstream(p) << "x"; }, "is not a folder", false},
+      {"a folder open to everyone",
+       [](const auto& p) {
+         mkdir(p.c_str(), 0777);
+         chmod(p.c_str(), 0777);
+       },
+       "open to other users", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && !root) continue;
+    std::filesystem::remove_all(paths_.folder);
+    c.take(paths_.folder);
+    startServer();
+    EXPECT_EQ(server_->socket(), *paths_.privateSocket());
+    EXPECT_NE(server_->notice().find(c.why), std::string::npos) << server_->notice();
+    EXPECT_NE(server_->notice().find(paths_.privateSocket()->string()), std::string::npos);
+    struct stat info {};
+    ASSERT_EQ(lstat(paths_.privateFolder->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    auto reply = ask("status");
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(*reply, "did status");
+    server_.reset();
+  }
+  // Once the name is free again, the socket is back in /tmp.
+  std::filesystem::remove_all(paths_.folder);
+  startServer();
+  EXPECT_EQ(server_->socket(), paths_.socket);
+  EXPECT_EQ(server_->notice(), "");
+}
+
+// The instance lock: held by one, refused to the next, free again once the
+// holder lets go; never taken through a link or in someone else's folder.
+TEST_F(ControlSocketTest, TheInstanceLockIsHeldByOneAtATime) {
+  const auto lockFile = runtime_ / "own" / "instance.lock";
+  {
+    auto first = InstanceLock::acquire(lockFile);
+    ASSERT_TRUE(first) << first.error().message;
+    struct stat info {};
+    ASSERT_EQ(lstat(lockFile.parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    auto second = InstanceLock::acquire(lockFile);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().problem, InstanceLockProblem::heldByAnother);
+    // Another process sees it held as well.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto other = InstanceLock::acquire(lockFile);
+      _exit(!other && other.error().problem == InstanceLockProblem::heldByAnother ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_TRUE(InstanceLock::acquire(lockFile)) << "free once the first one is gone";
+
+  std::filesystem::remove(lockFile);
+  std::filesystem::create_symlink(runtime_ / "elsewhere", lockFile);
+  auto linked = InstanceLock::acquire(lockFile);
+  ASSERT_FALSE(linked);
+  EXPECT_EQ(linked.error().problem, InstanceLockProblem::failed);
+  EXPECT_FALSE(std::filesystem::exists(runtime_ / "elsewhere"));
+}
+
+// Titles in a reply reach the client escaped and whole: a newline of theirs
+// does not cut the reply, no control character reaches the terminal.
+TEST_F(ControlSocketTest, RepliesCarryOtherProgramsTitlesEscaped) {
+  handlers_.status = [] { return std::string("Active; Editor \u2014 a\nb\x1b]0;x\x07\xff"); };
+  startServer();
+  const std::string escaped = "Active; Editor \u2014 a\\nb\\e]0;x\\x07\ufffd";
+  auto reply = ask("status");
+  ASSERT_TRUE(reply) << reply.error().message;
+  EXPECT_EQ(*reply, escaped);
+
+  std::ostringstream out, err;
+  EXPECT_EQ(whileServing([&] { return runControlCommand(paths_, "status", out, err); }), 0);
+  EXPECT_EQ(out.str(), escaped + "\n");
 }
 
 TEST_F(ControlSocketTest, WithNobodyListeningTheCommandExitsThree) {
