@@ -3,7 +3,8 @@
 // "click <button>" line per mouse button pressed in it, "gone" when its
 // connection ends. It exits when standard input closes or the server goes.
 //
-//   test_client [--title T] [--latin1-title T] [--class C] [--pid N | --no-pid]
+//   test_client [--title T | --title-hex HEX] [--title-bytes N] [--latin1-title T]
+//               [--class C] [--pid N | --no-pid]
 //               [--type normal|dock|desktop|notification] [--geometry WxH+X+Y]
 //               [--state above|below|hidden] [--opacity F] [--override-redirect]
 //               [--gtk-id ID] [--strut-top N] [--no-map]
@@ -25,6 +26,7 @@ namespace {
 struct Options {
   std::optional<std::string> title;
   std::optional<std::string> latin1Title;
+  std::size_t titleBytes = 0;
   std::string wmClass = "nimbra-test";
   std::optional<long> pid;
   bool noPid = false;
@@ -37,6 +39,14 @@ struct Options {
   int strutTop = 0;
   bool map = true;
 };
+
+std::string fromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+  }
+  return bytes;
+}
 
 Options parse(int argc, char** argv) {
   Options o;
@@ -51,6 +61,10 @@ Options parse(int argc, char** argv) {
     };
     if (a == "--title")
       o.title = next();
+    else if (a == "--title-hex")  // any bytes, NUL included
+      o.title = fromHex(next());
+    else if (a == "--title-bytes")  // the title padded with 'x' to N bytes
+      o.titleBytes = std::strtoul(next().c_str(), nullptr, 10);
     else if (a == "--latin1-title")
       o.latin1Title = next();
     else if (a == "--class")
@@ -115,7 +129,11 @@ std::string upper(const std::string& text) {
 }
 
 void describe(xcb_connection_t* c, xcb_window_t w, const Options& o) {
-  if (o.title) setText(c, w, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), *o.title);
+  if (o.title) {
+    std::string title = *o.title;
+    if (title.size() < o.titleBytes) title.resize(o.titleBytes, 'x');
+    setText(c, w, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), title);
+  }
   if (o.latin1Title) setText(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, *o.latin1Title);
   const std::string cls = o.wmClass + '\0' + o.wmClass + '\0';
   setText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, cls);
