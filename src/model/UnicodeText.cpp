@@ -49,6 +49,21 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
+std::string_view withoutCutCharacter(std::string_view text) {
+  // The last lead byte among the final four, and how many bytes it announces.
+  for (std::size_t back = 1; back <= std::min<std::size_t>(4, text.size()); ++back) {
+    const auto byte = static_cast<std::uint8_t>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::size_t announced = byte >= 0xF8   ? 0
+                                  : byte >= 0xF0 ? 4
+                                  : byte >= 0xE0 ? 3
+                                  : byte >= 0xC0 ? 2
+                                                 : 1;
+    return announced > back ? text.substr(0, text.size() - back) : text;
+  }
+  return text;
+}
+
 std::string printableText(std::string_view text) {
   std::string out;
   out.reserve(text.size());

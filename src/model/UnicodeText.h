@@ -13,6 +13,11 @@ std::string_view trimmedWhiteSpace(std::string_view text);
 // Whether every byte sequence of `text` is valid UTF-8.
 bool isValidUtf8(std::string_view text);
 
+// `text` without the UTF-8 sequence its end cuts short (the first bytes of a
+// character whose last bytes are missing), as when a text was read up to a
+// fixed size. Everything else stays as it is, invalid bytes included.
+std::string_view withoutCutCharacter(std::string_view text);
+
 // Text that came from another program (a window title, an application's
 // name), made safe to print on a terminal or in a log: every control
 // character is written as an escape (`\e`, `\n`, `\r`, `\t`, `\x07` for the

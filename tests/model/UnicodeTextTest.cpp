@@ -53,6 +53,24 @@ TEST(TrimmedWhiteSpaceTest, TrimsExactlyUnicodesWhiteSpace) {
 }
 
 
+TEST(WithoutCutCharacterTest, DropsOnlyACharacterTheEndCutsShort) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"abc", "abc"},
+      {"", ""},
+      {"\u00e9t\u00e9", "\u00e9t\u00e9"},
+      {"t\xc3", "t"},                        // é without its second byte
+      {"t\xe2\x80", "t"},                    // — without its last byte
+      {"t\xf0\x9f\x98", "t"},                // an emoji without its last byte
+      {"t\xf0\x9f\x98\x80", "t\xf0\x9f\x98\x80"},
+      {"t\x80", "t\x80"},                    // a stray continuation byte stays
+      {"t\xff", "t\xff"},                    // so does a byte that is never UTF-8
+      {"\x80\x80\x80\x80\x80", "\x80\x80\x80\x80\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(std::string(withoutCutCharacter(c.in)), c.out) << c.in;
+}
+
 // Titles and names other programs choose, as a terminal (printableText) and
 // a label (displayableText) get them.
 struct HostileCase {

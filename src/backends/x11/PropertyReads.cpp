@@ -7,6 +7,7 @@
 
 #include "backends/x11/WindowProperties.h"
 #include "backends/x11/X11WindowServer.h"
+#include "model/UnicodeText.h"
 
 namespace nimbra::x11::PropertyReads {
 namespace {
@@ -15,14 +16,23 @@ const xcb_get_property_reply_t* get(const PropertyReply& r) {
   return r && *r && (*r)->type != XCB_NONE ? r->get() : nullptr;
 }
 
+// A UTF-8 title longer than what was asked for ends where the read ended:
+// a character cut there is left out rather than shown broken.
+std::optional<std::string> utf8Title(const xcb_get_property_reply_t& reply) {
+  auto text = bytes(reply);
+  if (text && reply.bytes_after > 0) text->resize(withoutCutCharacter(*text).size());
+  return text;
+}
+
 std::optional<std::string> title(const Replies& r, X11Connection& conn) {
   if (const auto* net = get(r.netName); net && net->type == conn.atom("UTF8_STRING")) {
-    return bytes(*net);
+    return utf8Title(*net);
   }
   const auto* name = get(r.wmName);
   if (!name) return std::nullopt;
+  if (name->type == conn.atom("UTF8_STRING")) return utf8Title(*name);
   auto text = bytes(*name);
-  if (!text || name->type == conn.atom("UTF8_STRING")) return text;
+  if (!text) return text;
   return latin1ToUtf8(*text);
 }
 

@@ -26,6 +26,10 @@ namespace PropertyReads {
 
 using PropertyReply = std::expected<XcbPtr<xcb_get_property_reply_t>, ReplyError>;
 
+// How much of a title is asked for, in 32-bit units: 4 KiB. A longer title
+// costs no more than that to read, whatever its window set.
+inline constexpr std::uint32_t kTitleLongs = 1024;
+
 struct Replies {
   PropertyReply netName, wmName, pid, state, type, opacity;
 };

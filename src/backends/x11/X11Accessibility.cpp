@@ -10,7 +10,6 @@ namespace nimbra::x11 {
 namespace {
 
 constexpr ElementRef kKindMask = ElementRef{3} << 62;
-constexpr std::uint32_t kTitleLongs = 1024;
 
 bool processExists(ProcessID pid) {
   std::error_code error;
@@ -158,9 +157,10 @@ std::expected<AXValue, AXError> X11Accessibility::readWindowAttribute(xcb_window
       return std::ranges::find(atoms, conn_.atom("_NET_WM_STATE_HIDDEN")) != atoms.end();
     }
     case AXAttribute::title: {
-      const auto net = property("_NET_WM_NAME", kTitleLongs);
-      const auto plain =
-          xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, kTitleLongs).sequence;
+      const auto net = property("_NET_WM_NAME", PropertyReads::kTitleLongs);
+      const auto plain = xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0,
+                                          PropertyReads::kTitleLongs)
+                             .sequence;
       PropertyReads::Replies r{conn_.await<xcb_get_property_reply_t>(net, deadline),
                                conn_.await<xcb_get_property_reply_t>(plain, deadline),
                                {},

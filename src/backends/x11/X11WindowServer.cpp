@@ -13,7 +13,6 @@
 namespace nimbra::x11 {
 namespace {
 
-constexpr std::uint32_t kTitleLongs = 1024;
 constexpr std::uint32_t kListLongs = 64;
 
 Rect rectOf(const xcb_get_geometry_reply_t& g) {
@@ -240,8 +239,9 @@ X11WindowServer::Batch X11WindowServer::sendWindowRequests(
     const xcb_window_t w = client.window;
     batch.requests.push_back(
         {t, w, client.managed, xcb_get_window_attributes(c, t), xcb_get_geometry(c, t),
-         property(w, "_NET_WM_NAME", kTitleLongs),
-         xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, kTitleLongs),
+         property(w, "_NET_WM_NAME", PropertyReads::kTitleLongs),
+         xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0,
+                          PropertyReads::kTitleLongs),
          property(w, "_NET_WM_PID", 1), property(w, "_NET_WM_STATE", kListLongs),
          property(w, "_NET_WM_WINDOW_TYPE", kListLongs), property(w, "_NET_WM_WINDOW_OPACITY", 1)});
     if (askedClients.insert(w & ~idMask()).second) {

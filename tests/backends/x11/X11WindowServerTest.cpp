@@ -98,6 +98,22 @@ TEST_F(X11WindowServerTest, RecordFieldsComeFromTheClientWindow) {
   EXPECT_NEAR(RawFields::number(r->alpha).value_or(-1), 0.5, 1e-6);
 }
 
+// A title costs no more than its cap: a 1 MiB one is read up to 4 KiB, and a
+// character the cap cuts is left out rather than shown broken.
+TEST_F(X11WindowServerTest, ALongTitleIsReadUpToItsCapAndCutBetweenCharacters) {
+  auto huge = window({"--title", "huge", "--title-bytes", "1048576"});
+  std::string accents = "a";
+  for (int i = 0; i < 3000; ++i) accents += "\u00e9";
+  auto cut = window({"--title", accents});
+
+  const auto* r = record(huge.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RawFields::text(r->name).value_or("").size(), 4096u);
+  r = record(cut.window);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(RawFields::text(r->name), accents.substr(0, 4095)) << "no half of an é at the end";
+}
+
 TEST_F(X11WindowServerTest, LayersFollowKindAndStateAndTheDesktopIsLeftOut) {
   struct Case {
     std::vector<std::string> args;
