@@ -490,7 +490,7 @@ TEST_F(ControlSocketTest, ANameTakenInTmpMovesTheSocketToThePrivateFolder) {
     if (c.needsRoot && !root) continue;
     std::filesystem::remove_all(paths_.folder);
     c.take(paths_.folder);
-    startServer();
+    ASSERT_NO_FATAL_FAILURE(startServer());
     EXPECT_EQ(server_->socket(), *paths_.privateSocket());
     EXPECT_NE(server_->notice().find(c.why), std::string::npos) << server_->notice();
     EXPECT_NE(server_->notice().find(paths_.privateSocket()->string()), std::string::npos);
@@ -504,7 +504,7 @@ TEST_F(ControlSocketTest, ANameTakenInTmpMovesTheSocketToThePrivateFolder) {
   }
   // Once the name is free again, the socket is back in /tmp.
   std::filesystem::remove_all(paths_.folder);
-  startServer();
+  ASSERT_NO_FATAL_FAILURE(startServer());
   EXPECT_EQ(server_->socket(), paths_.socket);
   EXPECT_EQ(server_->notice(), "");
 }
