@@ -7,6 +7,8 @@
 // inf, 0x1p-3, 1e400 as infinity) is one, anything else is text; a missing key
 // is an absent field, and "w"/"h" give the record its bounds. The first line
 // is the look-up: "own=<the program's pid> policy=<0..2> app=<name>".
+// Every title, as it is printed on a terminal or shown in a label, holds no
+// control character and is valid UTF-8.
 
 #include <cmath>
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "model/UnicodeText.h"
 #include "tracking/RawFields.h"
 #include "tracking/WindowRecords.h"
 
@@ -68,6 +71,19 @@ Lookup lookup(std::map<std::string, RawValue> f) {
   return out;
 }
 
+// No byte a terminal acts on, and nothing more to escape.
+void checkPrintable(const std::string& text) {
+  const std::string printed = printableText(text);
+  FUZZ_CHECK(isValidUtf8(printed));
+  for (const char c : printed) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  FUZZ_CHECK(printableText(printed) == printed);
+  const std::string shown = displayableText(text);
+  FUZZ_CHECK(isValidUtf8(shown));
+  for (const char c : shown) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  const auto whole = withoutCutCharacter(text);
+  FUZZ_CHECK(text.starts_with(whole) && text.size() - whole.size() <= 3);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(choice.width >= WindowRecords::kMinChoiceWidth);
     FUZZ_CHECK(choice.height >= WindowRecords::kMinChoiceHeight);
     FUZZ_CHECK(!choice.appName.empty() && !choice.displayName().empty());
+    checkPrintable(choice.displayName());
+  }
+  for (const auto& r : list) {
+    if (const auto name = RawFields::text(r.name)) checkPrintable(*name);
   }
   for (const auto& r : list) {
     if (const auto n = RawFields::integer<std::int32_t>(r.number)) {
