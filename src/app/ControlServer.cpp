@@ -203,9 +203,9 @@ void ControlServer::accept() {
     read(id);
     auto it = clients_.find(id);
     if (it == clients_.end()) continue;
-    if (clients_.size() > options_.maxClients) {
-      finish(id, "error: too many connections");
-      continue;
+    // Identifiers grow: the first one has waited longest.
+    while (clients_.size() > options_.maxClients) {
+      finish(clients_.begin()->first, "error: too many connections");
     }
     it->second->readable = loop_.watchReadable(fd, [this, id] { read(id); });
     it->second->idle = loop_.schedule(options_.idleTimeout, [this, id] { drop(id); });

@@ -74,8 +74,10 @@ struct ControlServerOptions {
   // A client that has not sent its request by then is dropped.
   std::chrono::milliseconds idleTimeout{3000};
   // Clients waiting for their request at once. A client whose request has
-  // come with its connection is answered at once and never counts; one
-  // more that would have to wait gets an error line and is closed.
+  // come with its connection is answered at once and never counts; when one
+  // more has to wait, the one that has waited longest gets an error line
+  // and is closed, so that a flood of silent connections cannot keep a
+  // real request out.
   std::size_t maxClients = 32;
   // When the process (or the system) runs out of descriptors, the socket is
   // left alone this long instead of being asked again and again.

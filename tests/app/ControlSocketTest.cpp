@@ -289,8 +289,9 @@ TEST_F(ControlSocketTest, ASilentClientIsDroppedAndOthersAreServedMeanwhile) {
 }
 
 // Clients that keep their connection open without a word hold a place each,
-// up to a fixed number; one more is turned away at once with one line, while
-// a client whose request came with its connection is still answered.
+// up to a fixed number; one more pushes out the one that has waited longest,
+// with one line, and a client whose request came with its connection is
+// answered without taking a place.
 TEST_F(ControlSocketTest, OnlySoManyClientsMayWaitAndARequestThatCameIsStillAnswered) {
   startServer({.maxRequest = 64, .idleTimeout = 10000ms, .maxClients = 4});
   std::vector<int> silent;
@@ -301,8 +302,11 @@ TEST_F(ControlSocketTest, OnlySoManyClientsMayWaitAndARequestThatCameIsStillAnsw
 
   const int extra = connectRaw();
   ASSERT_GE(extra, 0);
-  EXPECT_EQ(whileServing([&] { return readAll(extra); }), "error: too many connections\n");
-  close(extra);
+  EXPECT_EQ(whileServing([&] { return readAll(silent.front()); }),
+            "error: too many connections\n");
+  close(silent.front());
+  silent.erase(silent.begin());
+  EXPECT_EQ(server_->openConnections(), 4u);
 
   const int ready = connectRaw();
   ASSERT_GE(ready, 0);
@@ -310,6 +314,10 @@ TEST_F(ControlSocketTest, OnlySoManyClientsMayWaitAndARequestThatCameIsStillAnsw
   EXPECT_EQ(whileServing([&] { return readAll(ready); }), "did status\n");
   close(ready);
   EXPECT_EQ(server_->openConnections(), 4u) << "the waiting ones keep their place";
+  // The newcomer that pushed the first one out is served like any other.
+  ASSERT_EQ(send(extra, "on\n", 3, MSG_NOSIGNAL), 3);
+  EXPECT_EQ(whileServing([&] { return readAll(extra); }), "did on\n");
+  close(extra);
   for (int fd : silent) close(fd);
 }
 
@@ -444,8 +452,9 @@ TEST_F(ControlSocketTest, AnotherUsersRequestIsRefused) {
 // stand-in), which anyone can take first. Whatever was put there, the server
 // moves to the user's private folder, says why, and the client finds it.
 TEST_F(ControlSocketTest, ANameTakenInTmpMovesTheSocketToThePrivateFolder) {
-  const auto tmp = runtime_ / "tmp";
-  const auto cache = runtime_ / "home" / ".cache";
+  // Short names: a socket's path has room for 107 bytes.
+  const auto tmp = runtime_ / "t";
+  const auto cache = runtime_ / "c";
   std::filesystem::create_directories(tmp);
   paths_ = controlPaths(
       [&](std::string_view name) -> std::optional<std::string> {
