@@ -207,6 +207,8 @@ void ControlServer::accept() {
     while (clients_.size() > options_.maxClients) {
       finish(clients_.begin()->first, "error: too many connections");
     }
+    it = clients_.find(id);
+    if (it == clients_.end()) continue;
     it->second->readable = loop_.watchReadable(fd, [this, id] { read(id); });
     it->second->idle = loop_.schedule(options_.idleTimeout, [this, id] { drop(id); });
   }
