@@ -112,7 +112,7 @@ void FocusWindowCard::refresh(const ViewStyle& style) {
   reload_->setToolTip(text(binding_, "Refresh the available windows"));
   reload_->setAccessibleName(reload_->toolTip());
   const auto& pinned = controller.pinnedWindow();
-  // A window's name is data: shown as it is, never looked up.
+  // A window's name is data: never looked up, shown without control characters.
   window_->setText(pinned ? dataText(pinned->displayName())
                           : text(binding_, "No focused window selected"));
   setLabelLook(window_, uiFont(11), style.subInk());
