@@ -117,13 +117,20 @@ void SwayIpc::lose() {
   fd_ = -1;
 }
 
+bool SwayIpc::isLost() const {
+  std::lock_guard lock(mutex_);
+  return fd_ < 0;
+}
+
 std::size_t SwayIpc::requestsSent(std::uint32_t type) const {
+  std::lock_guard lock(mutex_);
   const auto it = sent_.find(type);
   return it == sent_.end() ? 0 : it->second;
 }
 
 std::expected<std::string, std::string> SwayIpc::request(std::uint32_t type, std::string_view payload,
                                                          Duration timeout) {
+  std::lock_guard lock(mutex_);
   if (fd_ < 0) return std::unexpected("the connection to sway is lost");
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
   ++sent_[type];

@@ -11,6 +11,7 @@
 //   next is sent; the reply is awaited with a deadline (a compositor that
 //   does not answer within it loses the connection: a late reply would be
 //   taken for the next request's). Counts the requests of each type sent.
+//   Thread-safe: requests from several threads take turns.
 // - SwayEvents: a second socket subscribed to events, read on the main loop
 //   whenever it is readable; each complete event is handed on at once,
 //   partial frames wait for the rest. A closed or broken socket, or a
@@ -28,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,7 +103,7 @@ class SwayIpc {
   // connection is (or becomes) lost or the reply is of another type.
   std::expected<std::string, std::string> request(std::uint32_t type, std::string_view payload = {},
                                                   Duration timeout = kDefaultReplyTimeout);
-  bool isLost() const { return fd_ < 0; }
+  bool isLost() const;
   // Requests of `type` sent on this connection so far.
   std::size_t requestsSent(std::uint32_t type) const;
 
@@ -109,6 +111,7 @@ class SwayIpc {
   friend class SwayEvents;
   explicit SwayIpc(int fd) : fd_(fd) {}
   void lose();
+  mutable std::mutex mutex_;
   int fd_;
   MessageDecoder decoder_;
   std::map<std::uint32_t, std::size_t> sent_;
