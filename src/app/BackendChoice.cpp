@@ -29,7 +29,7 @@ constexpr std::string_view kSupported =
              ...): stationary and compatibility modes
   kwin       KDE Plasma on Wayland: recognised, not supported yet
   gnome      GNOME on Wayland: recognised, not supported yet
-  sway       sway: recognised, not supported yet (compatibility mode only)
+  sway       sway: compatibility mode
   hyprland   Hyprland: recognised, not supported yet (compatibility mode only)
   sim        the demonstration on a simulated desktop
 Other Wayland desktops cannot be supported: they offer no way to read where
@@ -148,9 +148,16 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
                "try the demonstration with --backend sim.";
       }
       return std::nullopt;
+    case DesktopKind::sway:
+      if (!nonEmpty(environment("SWAYSOCK"))) {
+        return "no sway session here (SWAYSOCK is not set). Start it from a sway session.";
+      }
+      if (!nonEmpty(environment("WAYLAND_DISPLAY"))) {
+        return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a sway session.";
+      }
+      return std::nullopt;
     case DesktopKind::kwin:
     case DesktopKind::gnome:
-    case DesktopKind::sway:
     case DesktopKind::hyprland:
       break;
   }

@@ -3,6 +3,9 @@
 #ifdef NIMBRA_HAVE_X11
 #include "app/X11DesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_SWAY
+#include "app/SwayDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -14,9 +17,14 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
 #else
       break;
 #endif
+    case DesktopKind::sway:
+#ifdef NIMBRA_HAVE_SWAY
+      return swayDesktopBackend();
+#else
+      break;
+#endif
     case DesktopKind::kwin:
     case DesktopKind::gnome:
-    case DesktopKind::sway:
     case DesktopKind::hyprland:
     case DesktopKind::sim:
       break;

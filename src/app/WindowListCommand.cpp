@@ -5,6 +5,10 @@
 #ifdef NIMBRA_HAVE_X11
 #include "backends/x11/WindowTable.h"
 #endif
+#ifdef NIMBRA_HAVE_SWAY
+#include "backends/sway/SwayIpc.h"
+#include "backends/sway/SwayWindowTable.h"
+#endif
 
 namespace nimbra::app {
 
@@ -23,6 +27,23 @@ int listX11Windows(std::ostream& out) {
 }
 #endif
 
+#ifdef NIMBRA_HAVE_SWAY
+int listSwayWindows(std::ostream& out) {
+  const auto path = sway::socketPathFromEnvironment();
+  if (!path) {
+    std::cerr << "brisval-nimbra: no sway session here (SWAYSOCK is not set)" << std::endl;
+    return 2;
+  }
+  auto table = sway::windowTableOfSway(*path);
+  if (!table) {
+    std::cerr << "brisval-nimbra: cannot read sway's windows: " << table.error() << std::endl;
+    return 2;
+  }
+  out << *table;
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int listWindows(DesktopKind desktop, std::ostream& out) {
@@ -31,6 +52,10 @@ int listWindows(DesktopKind desktop, std::ostream& out) {
               << std::endl;
     return 2;
   }
+#ifdef NIMBRA_HAVE_SWAY
+  // Read through sway's socket, which needs nothing else of the session.
+  if (desktop == DesktopKind::sway) return listSwayWindows(out);
+#endif
   if (auto problem = desktopUnavailable(desktop, processEnvironment())) {
     std::cerr << "brisval-nimbra: " << *problem << std::endl;
     return 2;

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnavailableCase{"Sim", K::sim, {}, ""},
         UnavailableCase{"KWinNotYet", K::kwin, wayland({}), "KDE Plasma (KWin) on Wayland. BRISVAL NIMBRA recognises it but cannot run there yet"},
         UnavailableCase{"GnomeNotYet", K::gnome, wayland({}), "GNOME on Wayland. BRISVAL NIMBRA recognises it"},
-        UnavailableCase{"SwayNotYet", K::sway, wayland({}), "this is sway."},
+        UnavailableCase{"SwaySession", K::sway, wayland({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}}), ""},
+        UnavailableCase{"SwayWithoutSocket", K::sway, wayland({}), "SWAYSOCK is not set"},
+        UnavailableCase{"SwayWithoutWaylandDisplay", K::sway, {{"SWAYSOCK", "/tmp/sway.sock"}}, "WAYLAND_DISPLAY is not set"},
         UnavailableCase{"HyprlandNotYet", K::hyprland, wayland({}), "this is Hyprland."}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,65 @@
+#include "backends/sway/SwayPlatform.h"
+
+namespace nimbra::sway {
+
+std::expected<std::unique_ptr<SwayPlatform>, std::string> SwayPlatform::open(
+    MainLoop& loop, SwayPlatformOptions options) {
+  auto ipc = SwayIpc::open(options.socket);
+  if (!ipc) return std::unexpected(ipc.error());
+  auto conn = wayland::WaylandConnection::open();
+  if (!conn) return std::unexpected(conn.error());
+  std::unique_ptr<SwayPlatform> p(new SwayPlatform(loop));
+  p->ipc = std::move(*ipc);
+  p->windows = std::make_unique<SwayWindowServer>(*p->ipc);
+  p->workspace =
+      std::make_unique<SwayWorkspace>(*p->ipc, *p->windows, loop, options.identifier);
+  p->accessibility = std::make_unique<SwayAccessibility>(*p->ipc, *p->workspace);
+  p->hotkeys = std::make_unique<SwayHotkeys>(*p->ipc, options.shortcutTag);
+  SwayPlatform* raw = p.get();
+  auto events = SwayEvents::open(
+      options.socket, {"window", "workspace", "binding"}, loop,
+      [raw](const Message& m) {
+        raw->hotkeys->handleEvent(m);
+        raw->workspace->handleEvent(m);
+      },
+      [raw] { raw->lost(); });
+  if (!events) return std::unexpected(events.error());
+  p->events = std::move(*events);
+  p->wayland = std::move(*conn);
+  p->wayland->attach(loop);
+  p->wayland->onLost([raw](const std::string&) { raw->lost(); });
+  p->outputs = std::make_unique<wayland::WaylandOutputs>(*p->wayland, loop);
+  p->outputsChanged_ = p->outputs->onChanged(
+      [raw] { raw->workspace->announce(WorkspaceEvent::screensChanged); });
+  p->panels = std::make_unique<wayland::WaylandPanelHost>(*p->wayland, *p->outputs, loop,
+                                                          options.resources);
+  p->panels->onCapabilitiesChanged(
+      [raw] { raw->workspace->announce(WorkspaceEvent::capabilitiesChanged); });
+  p->settings = linux_backend::JsonSettingsDomains::forCurrentUser(loop);
+  p->loginItems = linux_backend::AutostartLoginItems::forCurrentUser(options.program);
+  return p;
+}
+
+SwayPlatform::~SwayPlatform() {
+  // The panels go before the outputs and the connection they draw on.
+  panels.reset();
+  outputsChanged_.reset();
+  outputs.reset();
+  events.reset();
+  hotkeys.reset();
+}
+
+Platform SwayPlatform::platform(Updater& updater, SystemPreferences& system) {
+  return Platform{loop,     queues,      *windows,  *panels, *workspace, *accessibility,
+                  *hotkeys, *loginItems, *settings, updater, system};
+}
+
+void SwayPlatform::onLost(std::function<void()> callback) { onLost_ = std::move(callback); }
+
+void SwayPlatform::lost() {
+  if (lostOnce_) return;
+  lostOnce_ = true;
+  if (onLost_) onLost_();
+}
+
+}  // namespace nimbra::sway
