@@ -8,6 +8,10 @@
 // - effectiveAppearance(): dark when GTK_THEME names a dark variant
 //   ("Adwaita:dark", "Adwaita-dark"), else light.
 //
+// - reducesMotion(): always false. X11 has no desktop-wide reduce-motion
+//   preference; GNOME's enable-animations and KDE's animation speed are read
+//   by the desktop bridges that know those settings.
+//
 // Not implemented:
 // - Change events: the environment of a running process does not change, so
 //   subscriptions never fire. Live changes need XSETTINGS or the desktop
@@ -24,6 +28,7 @@ class EnvironmentSystemPreferences final : public SystemPreferences {
 
   std::vector<std::string> preferredLanguages() override;
   AppearanceName effectiveAppearance() override;
+  bool reducesMotion() override { return false; }
   Connection subscribe(SystemPreferencesEvent, std::function<void()>) override { return Connection(); }
 
  private:

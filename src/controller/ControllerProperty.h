@@ -23,6 +23,7 @@ enum class ControllerProperty {
   wholeAppFocus,
   ignoredApps,
   companionApps,
+  animations,
   hasAccessibility,
   runningApps,
   sessionRemaining,

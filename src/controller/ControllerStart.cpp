@@ -50,6 +50,8 @@ void NimbraController::start() {
                                     later(&NimbraController::capabilitiesChanged)));
   observers_.push_back(
       ws.subscribe(WorkspaceEvent::windowsChanged, later(&NimbraController::windowsChanged)));
+  observers_.push_back(platform_.system.subscribe(SystemPreferencesEvent::motionChanged,
+                                                  later(&NimbraController::applyAnimations)));
 
   restartMonitorClock();
   options_.printLine(std::string("[NIMBRA] Menu-bar controls started; Accessibility granted: ") +

@@ -84,7 +84,7 @@ NimbraController::NimbraController(Private, const Platform& platform, Controller
       platform.windows, platform.panels, platform.workspace, platform.loop, options_.style,
       whileAlive(&NimbraController::restoreFocusAfterClick));
   compatibilityRenderer_ = std::make_unique<CompatibilityOverlayCoordinator>(
-      platform.windows, platform.panels, platform.workspace, options_.style);
+      platform.windows, platform.panels, platform.workspace, platform.loop, options_.style);
   geometrySampler_ = std::make_unique<NimbraGeometrySampler>(platform.accessibility, platform.loop,
                                                              platform.queues, options_.identifier);
   hotkey_ = std::make_unique<GlobalHotkey>(platform.hotkeys, platform.loop,
@@ -94,6 +94,7 @@ NimbraController::NimbraController(Private, const Platform& platform, Controller
                                                        options_.identifier);
   migrateLegacySettings();
   loadSettings();
+  applyAnimations();
 }
 
 NimbraController::~NimbraController() {
@@ -147,6 +148,7 @@ void NimbraController::loadSettings() {
   wholeAppFocus_ = s.boolValue(kWholeAppFocus).value_or(false);
   ignoredApps_ = loadSet(s, kIgnoredApps);
   companionApps_ = loadSet(s, kCompanionApps);
+  animations_ = s.boolValue(kAnimations).value_or(true);
 }
 
 BackdropConfiguration NimbraController::backdropConfig() const {
@@ -259,6 +261,21 @@ void NimbraController::setCompanionApps(std::set<std::string> value) {
   publish(companionApps_, std::move(value), ControllerProperty::companionApps);
   persistSet(kCompanionApps, companionApps_);
   refresh();
+}
+
+void NimbraController::setAnimations(bool value) {
+  const Batch batch(*this);
+  publish(animations_, value, ControllerProperty::animations);
+  store_->set(kAnimations, value);
+  applyAnimations();
+}
+
+bool NimbraController::fadesEnabled() const { return animations_ && !platform_.system.reducesMotion(); }
+
+void NimbraController::applyAnimations() {
+  const bool on = fadesEnabled();
+  renderer_->setAnimations(on);
+  compatibilityRenderer_->setAnimations(on);
 }
 
 void NimbraController::setIsEnabled(bool value) {

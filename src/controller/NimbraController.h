@@ -168,6 +168,13 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void setIgnoredApps(std::set<std::string> value);
   const std::set<std::string>& companionApps() const { return companionApps_; }
   void setCompanionApps(std::set<std::string> value);
+  // The user's "Animations" choice: the backdrop fades in and out. The
+  // desktop's reduce-motion preference turns fades off whatever it says.
+  bool animations() const { return animations_; }
+  void setAnimations(bool value);
+  // Whether fades run now: the choice, and the desktop not asking for less
+  // motion.
+  bool fadesEnabled() const;
 
   // --- Published state set by the controller
   NimbraBackdropStatus backdropStatus() const { return backdropStatus_; }
@@ -268,6 +275,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
 
   // Focus session
   void sessionTick();
+  // Hands fadesEnabled() to both renderers.
+  void applyAnimations();
   std::int64_t secondsUntilDeadline() const;
 
   // A task that runs `member` on this controller if it still exists.
@@ -324,6 +333,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   bool wholeAppFocus_ = false;
   std::set<std::string> ignoredApps_;
   std::set<std::string> companionApps_;
+  bool animations_ = true;
   bool hasAccessibility_ = false;
   std::vector<AppChoice> runningApps_;
   std::int64_t sessionRemaining_ = 1500;

@@ -19,6 +19,8 @@ inline constexpr const char* kCompatibilityMode = "compatibilityMode";
 inline constexpr const char* kWholeAppFocus = "wholeAppFocus";
 inline constexpr const char* kIgnoredApps = "ignoredApps";
 inline constexpr const char* kCompanionApps = "companionApps";
+// Whether the backdrop fades in and out (on when absent).
+inline constexpr const char* kAnimations = "animations";
 // Only ever copied from the earlier product; nothing reads it today.
 inline constexpr const char* kMovementMode = "movementMode";
 

@@ -10,11 +10,14 @@ namespace nimbra {
 CompatibilityOverlayCoordinator::CompatibilityOverlayCoordinator(WindowServer& windows,
                                                                  PanelHost& panels,
                                                                  Workspace& workspace,
+                                                                 MainLoop& loop,
                                                                  StyleProvider style)
     : windows_(windows),
+      host_(panels),
       workspace_(workspace),
       style_(std::move(style)),
-      panels_(panels, [](const Rect& frame) { return compatibilityPanelSpec(frame); }) {}
+      panels_(panels, [](const Rect& frame) { return compatibilityPanelSpec(frame); }),
+      fade_(loop, [this](double opacity) { panels_.setOpacity(opacity); }) {}
 
 CompatibilityOverlayCoordinator::~CompatibilityOverlayCoordinator() { reset(); }
 
@@ -33,8 +36,15 @@ void CompatibilityOverlayCoordinator::update(const std::vector<Rect>& regions,
   panels_.style(config, style_ ? style_() : StyleContext{});
   if (regions != lastRegions_) applyRegions(regions);
 
+  const bool appearing = !panels_.anyVisible();
+  if (fades() && appearing) fade_.jumpTo(0.0);
   for (auto& panel : panels_.panels()) {
     if (!panel->isVisible()) panel->orderFront();
+  }
+  if (fades()) {
+    fade_.fadeTo(1.0);
+  } else {
+    showFully(fade_);
   }
 }
 
@@ -59,12 +69,33 @@ void CompatibilityOverlayCoordinator::updateStyle(const BackdropConfiguration& c
 }
 
 void CompatibilityOverlayCoordinator::hide() {
-  panels_.orderOut();
   lastRegions_.clear();
+  if (fades() && panels_.anyVisible()) {
+    fade_.fadeTo(0.0, [this] { panels_.orderOut(); });
+    return;
+  }
+  fade_.cancel();
+  panels_.orderOut();
+}
+
+void CompatibilityOverlayCoordinator::setAnimations(bool on) {
+  animations_ = on;
+  if (on || !fade_.running()) return;
+  if (fade_.target() > 0.0) {
+    fade_.jumpTo(1.0);
+  } else {
+    fade_.cancel();
+    panels_.orderOut();
+  }
+}
+
+bool CompatibilityOverlayCoordinator::fades() const {
+  return animations_ && host_.capabilities().fadesOpacity;
 }
 
 void CompatibilityOverlayCoordinator::reset() {
   panels_.closeAll();
+  fade_.jumpTo(1.0);  // new panels start fully shown
   lastRegions_.clear();
 }
 

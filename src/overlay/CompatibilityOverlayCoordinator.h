@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "model/BackdropConfiguration.h"
+#include "overlay/PanelFade.h"
 #include "overlay/PanelSet.h"
 #include "overlay/StyleContext.h"
+#include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -16,7 +18,8 @@ namespace nimbra {
 // The backdrop in compatibility mode: one click-through panel per usable
 // screen, floating above ordinary windows, with rounded holes where the
 // windows that stay sharp are. It never depends on window ordering, so it
-// reports no status.
+// reports no status. Showing and hiding fade as in the stationary backdrop;
+// moving the holes never does.
 //
 // Main thread only. `update` runs for every geometry sample, so panels are
 // re-created only when the screens change, restyled only when the style
@@ -24,7 +27,7 @@ namespace nimbra {
 class CompatibilityOverlayCoordinator {
  public:
   CompatibilityOverlayCoordinator(WindowServer& windows, PanelHost& panels, Workspace& workspace,
-                                  StyleProvider style);
+                                  MainLoop& loop, StyleProvider style);
   ~CompatibilityOverlayCoordinator();
   CompatibilityOverlayCoordinator(const CompatibilityOverlayCoordinator&) = delete;
   CompatibilityOverlayCoordinator& operator=(const CompatibilityOverlayCoordinator&) = delete;
@@ -34,9 +37,12 @@ class CompatibilityOverlayCoordinator {
   void update(const std::vector<Rect>& regions, const BackdropConfiguration& config);
   // Restyles the existing panels only; nothing while there are none.
   void updateStyle(const BackdropConfiguration& config);
-  // Orders the panels out; the next update cuts its holes again even when
-  // they equal the last ones.
+  // Orders the panels out (after fading them out, see setAnimations); the
+  // next update cuts its holes again even when they equal the last ones.
   void hide();
+  // Whether showing and hiding fade (on by default); only where the host
+  // says fadesOpacity. Off ends a running fade at its end state.
+  void setAnimations(bool on);
   // Closes and drops the panels and forgets everything.
   void reset();
   // The window order changed behind our back: brings the shown panels to the
@@ -46,15 +52,20 @@ class CompatibilityOverlayCoordinator {
 
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
+  const PanelFade& fade() const { return fade_; }
 
  private:
   void applyRegions(const std::vector<Rect>& regions);
+  bool fades() const;
 
   WindowServer& windows_;
+  PanelHost& host_;
   Workspace& workspace_;
   StyleProvider style_;
 
   PanelSet panels_;
+  PanelFade fade_;
+  bool animations_ = true;
   std::vector<Rect> lastRegions_;
 };
 

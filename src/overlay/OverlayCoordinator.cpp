@@ -21,7 +21,8 @@ OverlayCoordinator::OverlayCoordinator(WindowServer& windows, PanelHost& panels,
         return stationaryPanelSpec(frame, life_.guard([this] {
           if (onPanelClick_) onPanelClick_();
         }));
-      }) {}
+      }),
+      fade_(loop, [this](double opacity) { panels_.setOpacity(opacity); }) {}
 
 OverlayCoordinator::~OverlayCoordinator() {
   cancelVerification();
@@ -68,9 +69,16 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
 // check of the order.
 void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   cancelVerification();
+  const bool appearing = !panels_.anyVisible();
+  if (fades() && appearing) fade_.jumpTo(0.0);
   // A refusal here is not acted on: the window list is the only reliable
   // account of where the panels ended up, and the check below reads it.
   for (auto& panel : panels_.panels()) (void)panel->orderBelow(anchor);
+  if (fades()) {
+    fade_.fadeTo(1.0);
+  } else {
+    showFully(fade_);
+  }
   lastAnchorID_ = anchor;
   const auto alive = life_.watch();
   report(NimbraBackdropStatus::applying);
@@ -89,14 +97,34 @@ void OverlayCoordinator::updateStyle(const BackdropConfiguration& config) {
 }
 
 void OverlayCoordinator::hide() {
-  panels_.orderOut();
   lastAnchorID_ = 0;
   cancelVerification();
+  if (fades() && panels_.anyVisible()) {
+    fade_.fadeTo(0.0, [this] { panels_.orderOut(); });
+    return;
+  }
+  fade_.cancel();
+  panels_.orderOut();
 }
+
+void OverlayCoordinator::setAnimations(bool on) {
+  animations_ = on;
+  if (on || !fade_.running()) return;
+  // Ends where the fade was heading: shown, or out.
+  if (fade_.target() > 0.0) {
+    fade_.jumpTo(1.0);
+  } else {
+    fade_.cancel();
+    panels_.orderOut();
+  }
+}
+
+bool OverlayCoordinator::fades() const { return animations_ && host_.capabilities().fadesOpacity; }
 
 void OverlayCoordinator::rebuildScreens() {
   cancelVerification();
   panels_.closeAll();
+  fade_.jumpTo(1.0);  // new panels start fully shown
   resetPlacement();
 }
 
@@ -188,6 +216,7 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
 
 void OverlayCoordinator::fail(WindowNumber anchor, NimbraBackdropStatus status) {
   // Off screen at once, so the backdrop is never seen in front of the anchor.
+  fade_.cancel();
   panels_.orderOut();
   rejectedAnchorID_ = anchor;
   rejectedSignature_ = lastSignature_;

@@ -8,6 +8,7 @@
 #include "model/BackdropConfiguration.h"
 #include "model/Liveness.h"
 #include "model/NimbraBackdropStatus.h"
+#include "overlay/PanelFade.h"
 #include "overlay/PanelSet.h"
 #include "overlay/StyleContext.h"
 #include "platform/MainLoop.h"
@@ -23,7 +24,9 @@ namespace nimbra {
 // moment after each ordering the window list is read to check that the panels
 // really sit behind the anchor; the outcome is reported through onStatus.
 // After a failed check the same anchor is left alone for a while instead of
-// fighting the window server.
+// fighting the window server. Where the desktop can fade the panels and
+// animations are on, the backdrop fades in when it appears and out before it
+// goes; a failed check takes it away at once.
 //
 // Main thread only. `update` runs on every monitor pass, so it does no
 // platform work beyond reading the screens when nothing changed.
@@ -51,8 +54,12 @@ class OverlayCoordinator {
   // Restyles the existing panels only; nothing (not even the style is
   // remembered) while there are none.
   void updateStyle(const BackdropConfiguration& config);
-  // Orders every panel out and keeps them, with their style and any back-off.
+  // Orders every panel out (after fading it out, see setAnimations) and
+  // keeps them, with their style and any back-off.
   void hide();
+  // Whether showing and hiding fade (on by default); only where the host
+  // says fadesOpacity. Off ends a running fade at its end state.
+  void setAnimations(bool on);
   // Closes and drops every panel and forgets everything; the next update
   // builds new panels.
   void rebuildScreens();
@@ -82,6 +89,7 @@ class OverlayCoordinator {
   bool panelsShown() const { return panels_.anyVisible(); }
   WindowNumber lastAnchorID() const { return lastAnchorID_; }
   bool verificationPending() const { return pendingVerification_.active(); }
+  const PanelFade& fade() const { return fade_; }
 
  private:
   void report(NimbraBackdropStatus status);
@@ -92,6 +100,7 @@ class OverlayCoordinator {
   void resetPlacement();
   void verify(WindowNumber anchor);
   void fail(WindowNumber anchor, NimbraBackdropStatus status);
+  bool fades() const;
 
   WindowServer& windows_;
   PanelHost& host_;
@@ -115,6 +124,8 @@ class OverlayCoordinator {
   StatusCallback onStatus_;
 
   PanelSet panels_;
+  PanelFade fade_;
+  bool animations_ = true;
   // Delayed work and panel clicks reach `this` only while it exists.
   Liveness life_;
 };

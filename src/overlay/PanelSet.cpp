@@ -33,6 +33,10 @@ void PanelSet::orderOut() {
   for (auto& panel : panels_) panel->orderOut();
 }
 
+void PanelSet::setOpacity(double opacity) {
+  for (auto& panel : panels_) panel->setOpacity(opacity);
+}
+
 void PanelSet::closeAll() {
   // Taken out of the member first, so that a backend calling back while a
   // panel closes finds a consistent, empty set.

@@ -36,6 +36,7 @@ class PanelSet {
   // The next style() applies again.
   void forgetStyle() { lastSignature_.reset(); }
   void orderOut();
+  void setOpacity(double opacity);
   // Closes and drops every panel and forgets frames and style.
   void closeAll();
 

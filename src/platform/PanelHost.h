@@ -52,6 +52,13 @@ class Panel {
   virtual void applyStyle(const BackdropLayers& layers) = 0;
   // Replaces the holes at once, without animation.
   virtual void setCutout(const Cutout& cutout) = 0;
+  // The whole panel's opacity, 0 (clear) to 1 (as styled), applied on top of
+  // its style; new panels start at 1. The core fades the backdrop in and out
+  // through this, one frame at a time, only where
+  // PanelCapabilities::fadesOpacity says the desktop shows it. A backend
+  // that cannot change the opacity ignores the call and keeps showing the
+  // panel as styled; it never fails.
+  virtual void setOpacity(double opacity) = 0;
 };
 
 // Whether the compositor blurs what lies behind a panel.
@@ -73,6 +80,10 @@ struct PanelCapabilities {
   // layers), Panel::orderBelow is refused and the backdrop floats above the
   // windows with a cut-out instead.
   bool ordersBelowWindows = true;
+  // Whether Panel::setOpacity shows at once and cheaply enough to fade the
+  // backdrop frame by frame (a compositing manager draws the panels). Where
+  // it does not, the backdrop appears and goes without a fade.
+  bool fadesOpacity = false;
   friend bool operator==(const PanelCapabilities&, const PanelCapabilities&) = default;
 };
 

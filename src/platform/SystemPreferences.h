@@ -12,6 +12,7 @@ namespace nimbra {
 enum class SystemPreferencesEvent {
   localeChanged,      // the preferred languages changed
   appearanceChanged,  // the desktop switched between its light and dark look
+  motionChanged,      // the desktop's reduce-motion choice changed
 };
 
 // The user's desktop-wide choices that are not window-server services: the
@@ -26,6 +27,10 @@ class SystemPreferences {
   virtual std::vector<std::string> preferredLanguages() = 0;
   // The desktop's look; light when it cannot be told.
   virtual AppearanceName effectiveAppearance() = 0;
+  // Whether the user asked the desktop for less motion (GNOME's
+  // enable-animations off, KDE's animation speed at instant). False when the
+  // desktop does not say: plain X11 has no such preference.
+  virtual bool reducesMotion() = 0;
   // Calls `callback` on the main thread each time `event` happens. Ends when
   // the connection goes.
   [[nodiscard]] virtual Connection subscribe(SystemPreferencesEvent event, std::function<void()> callback) = 0;

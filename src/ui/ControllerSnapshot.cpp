@@ -70,6 +70,8 @@ bool ControllerSnapshot::refresh(ControllerProperty property, const NimbraContro
       return take(ignoredApps_, c.ignoredApps());
     case P::companionApps:
       return take(companionApps_, c.companionApps());
+    case P::animations:
+      return take(animations_, c.animations());
     case P::hasAccessibility:
       return take(hasAccessibility_, c.hasAccessibility());
     case P::runningApps:

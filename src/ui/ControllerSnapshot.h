@@ -44,6 +44,7 @@ class ControllerSnapshot {
   bool wholeAppFocus_ = false;
   std::set<std::string> ignoredApps_;
   std::set<std::string> companionApps_;
+  bool animations_ = true;
   bool hasAccessibility_ = false;
   std::vector<AppChoice> runningApps_;
   std::int64_t sessionRemaining_ = 0;

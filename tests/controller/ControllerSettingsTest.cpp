@@ -3,6 +3,7 @@
 
 #include "ControllerFixture.h"
 #include "model/NimbraColor.h"
+#include "overlay/PanelFade.h"
 
 namespace nimbra::testing {
 namespace {
@@ -44,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_FALSE(c.wholeAppFocus());
                    EXPECT_TRUE(c.ignoredApps().empty());
                    EXPECT_TRUE(c.companionApps().empty());
+                   EXPECT_TRUE(c.animations());
                    EXPECT_EQ(c.backdropStatus(), NimbraBackdropStatus::paused);
                    EXPECT_EQ(c.sessionTimeLabel(), "25:00");
                  }},
@@ -80,12 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         LoadCase{"BooleansOnlyFromBooleans",
                  {{"isEnabled", false}, {"compatibilityMode", 1.0}, {"wholeAppFocus", std::string("true")},
-                  {"presetCustomized", true}},
+                  {"presetCustomized", true}, {"animations", 0.0}},
                  [](const NimbraController& c) {
                    EXPECT_FALSE(c.isEnabled());
+                   EXPECT_TRUE(c.animations());
                    EXPECT_FALSE(c.compatibilityMode());
                    EXPECT_FALSE(c.wholeAppFocus());
                    EXPECT_TRUE(c.presetCustomized());
+                 }},
+        LoadCase{"AnimationsTurnedOff", {{"animations", false}},
+                 [](const NimbraController& c) {
+                   EXPECT_FALSE(c.animations());
+                   EXPECT_FALSE(c.fadesEnabled());
                  }},
         LoadCase{"TintIsNormalisedOrDefaulted", {{"tintHex", std::string("  #b97a6a\n")}},
                  [](const NimbraController& c) { EXPECT_EQ(c.tintHex(), "#B97A6A"); }},
@@ -137,6 +145,45 @@ TEST_F(ControllerFixture, StyleChangesPersistAndMarkThePresetCustomised) {
 
   controller->setTintHex("#abcdef");
   EXPECT_EQ(store->textValue("tintHex"), "#abcdef") << "stored exactly as assigned";
+}
+
+// Switching the backdrop off fades it out where fades run, and takes it away
+// at once where the user or the desktop turned them off.
+TEST_F(ControllerFixture, AnimationsFollowTheSettingAndTheDesktopsReduceMotion) {
+  PanelCapabilities fading;
+  fading.fadesOpacity = true;
+  desktop.setCapabilities(fading);
+  makeAndStart();
+  ASSERT_FALSE(visiblePanels().empty());
+  const auto switchOffAndOn = [this] {
+    controller->setIsEnabled(false);
+    const bool stillFading = !visiblePanels().empty();
+    sim.loop.advance(kFadeDuration);
+    sim.settle();
+    EXPECT_TRUE(visiblePanels().empty());
+    controller->setIsEnabled(true);
+    sim.loop.advance(kFadeDuration);
+    sim.settle();
+    EXPECT_FALSE(visiblePanels().empty());
+    return stillFading;
+  };
+  EXPECT_TRUE(switchOffAndOn()) << "fades by default";
+
+  controller->setAnimations(false);
+  EXPECT_EQ(store->boolValue("animations"), false);
+  EXPECT_EQ(count(ControllerProperty::animations), 1);
+  EXPECT_FALSE(switchOffAndOn());
+
+  controller->setAnimations(true);
+  sim.system.setReducesMotion(true);
+  sim.settle();
+  EXPECT_TRUE(controller->animations()) << "the user's choice stays as it was";
+  EXPECT_FALSE(controller->fadesEnabled());
+  EXPECT_FALSE(switchOffAndOn());
+
+  sim.system.setReducesMotion(false);
+  sim.settle();
+  EXPECT_TRUE(switchOffAndOn());
 }
 
 TEST_F(ControllerFixture, NonStyleSettingsLeaveThePresetAlone) {

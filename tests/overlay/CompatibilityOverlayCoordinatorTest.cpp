@@ -41,7 +41,7 @@ class CompatibilityOverlayCoordinatorTest : public ::testing::Test {
   sim::SimMainLoop loop;
   sim::SimDesktop desktop{loop};
   StyleContext look{AppearanceName::aqua, NimbraAppearanceMode::automatic};
-  CompatibilityOverlayCoordinator coordinator{desktop, desktop, desktop, [this] { return look; }};
+  CompatibilityOverlayCoordinator coordinator{desktop, desktop, desktop, loop, [this] { return look; }};
 };
 
 TEST_F(CompatibilityOverlayCoordinatorTest, ShowsFloatingClickThroughPanelsWithHoles) {
@@ -97,7 +97,7 @@ TEST_F(CompatibilityOverlayCoordinatorTest, NoRegionsHideAndTheNextUpdateCutsAga
 
 TEST_F(CompatibilityOverlayCoordinatorTest, OnlyPanelsThatAreNotVisibleAreOrderedFront) {
   UnmappingHost host(desktop);
-  CompatibilityOverlayCoordinator c{desktop, host, desktop, [this] { return look; }};
+  CompatibilityOverlayCoordinator c{desktop, host, desktop, loop, [this] { return look; }};
   c.update({kDoc}, style());
   EXPECT_EQ(total(&sim::SimPanelRecord::orderCount), 1);
   c.update({kDoc}, style());

@@ -40,6 +40,7 @@ class UnmappingHost final : public PanelHost {
     Rect frame() const override { return inner->frame(); }
     void applyStyle(const BackdropLayers& l) override { inner->applyStyle(l); }
     void setCutout(const Cutout& c) override { inner->setCutout(c); }
+    void setOpacity(double o) override { inner->setOpacity(o); }
     std::unique_ptr<Panel> inner;
     bool unmapped = false;
   };

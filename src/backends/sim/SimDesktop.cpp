@@ -31,6 +31,9 @@ class SimDesktop::SimPanel final : public Panel {
   void setCutout(const Cutout& cutout) override {
     if (live()) d_.panelCutout(n_, cutout);
   }
+  void setOpacity(double opacity) override {
+    if (live()) d_.panelOpacity(n_, opacity);
+  }
 
  private:
   bool live() const { return !alive_.expired(); }
@@ -174,6 +177,13 @@ void SimDesktop::panelCutout(WindowNumber panel, const Cutout& cutout) {
   auto& rec = panels_[panel];
   rec.cutout = cutout;
   ++rec.cutoutCount;
+}
+
+void SimDesktop::panelOpacity(WindowNumber panel, double opacity) {
+  Lock lock(mutex_);
+  auto& rec = panels_[panel];
+  rec.opacity = opacity;
+  ++rec.opacityCount;
 }
 
 // --- Workspace

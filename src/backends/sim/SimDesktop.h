@@ -50,6 +50,8 @@ struct SimPanelRecord {
   int styleCount = 0;
   std::optional<Cutout> cutout;
   int cutoutCount = 0;
+  double opacity = 1.0;  // the last setOpacity
+  int opacityCount = 0;
 };
 
 class SimDesktop final : public WindowServer, public PanelHost, public Workspace {
@@ -192,6 +194,7 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   Rect panelFrame(WindowNumber panel) const;
   void panelStyle(WindowNumber panel, const BackdropLayers& layers);
   void panelCutout(WindowNumber panel, const Cutout& cutout);
+  void panelOpacity(WindowNumber panel, double opacity);
 
   mutable std::recursive_mutex mutex_;
   MainLoop& loop_;

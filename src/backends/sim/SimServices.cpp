@@ -97,6 +97,11 @@ void SimSystemPreferences::setEffectiveAppearance(AppearanceName appearance) {
   announce(SystemPreferencesEvent::appearanceChanged);
 }
 
+void SimSystemPreferences::setReducesMotion(bool reduces) {
+  reducesMotion_ = reduces;
+  announce(SystemPreferencesEvent::motionChanged);
+}
+
 void SimSystemPreferences::announce(SystemPreferencesEvent event) {
   loop_.post(life_.guard([this, event] {
     std::vector<std::function<void()>> calls;

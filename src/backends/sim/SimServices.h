@@ -112,16 +112,19 @@ class SimSystemPreferences final : public SystemPreferences {
 
   std::vector<std::string> preferredLanguages() override { return languages_; }
   AppearanceName effectiveAppearance() override { return appearance_; }
+  bool reducesMotion() override { return reducesMotion_; }
   Connection subscribe(SystemPreferencesEvent event, std::function<void()> callback) override;
 
   // --- Control: each announces its event.
   void setPreferredLanguages(std::vector<std::string> languages);
   void setEffectiveAppearance(AppearanceName appearance);
+  void setReducesMotion(bool reduces);
   void announce(SystemPreferencesEvent event);
 
  private:
   MainLoop& loop_;
   std::vector<std::string> languages_{"en-US"};
+  bool reducesMotion_ = false;
   AppearanceName appearance_ = AppearanceName::aqua;
   std::map<int, std::pair<SystemPreferencesEvent, std::function<void()>>> subscribers_;
   int next_ = 0;

@@ -46,6 +46,9 @@
 // - Clicks (onMouseDown): the panels never take any (see above).
 // - Snapshot mode: every layer-shell compositor composites, so the
 //   backdrop is always live.
+// - Fades: setOpacity() is ignored and the host says fadesOpacity = false,
+//   so the backdrop appears and goes at once. Repainting the buffer at
+//   stepped alpha is the way to offer it here.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +89,7 @@ class WaylandPanel final : public Panel {
   Rect frame() const override { return spec_.frame; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
+  void setOpacity(double) override {}
 
   // From the host.
   void outputChanged();

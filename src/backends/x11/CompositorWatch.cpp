@@ -66,7 +66,10 @@ PanelCapabilities CompositorWatch::read() {
   const auto cookie = xcb_get_selection_owner(conn_.raw(), selection_);
   auto reply = conn_.await<xcb_get_selection_owner_reply_t>(cookie.sequence);
   if (!reply || (*reply)->owner == XCB_WINDOW_NONE) return {false, BlurSupport::none};
-  return {true, isKwin((*reply)->owner) ? BlurSupport::confirmed : BlurSupport::unconfirmed};
+  PanelCapabilities capabilities{true, isKwin((*reply)->owner) ? BlurSupport::confirmed : BlurSupport::unconfirmed};
+  // The compositor draws _NET_WM_WINDOW_OPACITY without our repainting.
+  capabilities.fadesOpacity = true;
+  return capabilities;
 }
 
 bool CompositorWatch::isKwin(xcb_window_t owner) {

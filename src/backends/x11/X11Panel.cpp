@@ -292,6 +292,20 @@ void X11Panel::repaint() {
   xcb_flush(shared_->conn.raw());
 }
 
+void X11Panel::setOpacity(double opacity) {
+  if (window_ == XCB_NONE) return;
+  xcb_connection_t* c = shared_->conn.raw();
+  const xcb_atom_t property = shared_->conn.atom("_NET_WM_WINDOW_OPACITY");
+  if (!(opacity < 1.0)) {
+    xcb_delete_property(c, window_, property);
+  } else {
+    const double held = opacity > 0.0 ? opacity : 0.0;
+    const auto value = static_cast<std::uint32_t>(std::lround(held * 4294967295.0));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, XCB_ATOM_CARDINAL, 32, 1, &value);
+  }
+  xcb_flush(c);
+}
+
 void X11Panel::setCutout(const Cutout& cutout) {
   if (window_ == XCB_NONE) return;
   xcb_connection_t* c = shared_->conn.raw();

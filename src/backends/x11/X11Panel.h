@@ -26,6 +26,10 @@
 //   onMouseDown to the main loop, the wheel (4 to 7) and others are
 //   swallowed. A panel that ignores the mouse has an empty input shape, so
 //   every click goes to the window below.
+// - setOpacity(): _NET_WM_WINDOW_OPACITY (CARDINAL, 0 to 0xffffffff), which
+//   a compositing manager applies to the whole window; removed at 1. Without
+//   a compositor nothing draws it and the panel shows as styled (the
+//   capabilities then say fadesOpacity = false and the core does not fade).
 // - setCutout(): the covered part drawn into a 1-bit pixmap and applied as
 //   the bounding shape with ONE ShapeMask request, so a compositor never sees
 //   a half-updated shape.
@@ -78,6 +82,7 @@ class X11Panel final : public Panel {
   Rect frame() const override { return spec_.frame; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
+  void setOpacity(double opacity) override;
 
   // Paints again, as what the desktop can show may have changed; takes a
   // new picture when the panel now needs one.

@@ -322,7 +322,7 @@ class X11CompositedPanelTest : public X11PanelTest {
 };
 
 TEST_F(X11CompositedPanelTest, WithACompositorTheWindowBehindShowsThroughTheTint) {
-  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::unconfirmed}));
+  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::unconfirmed, true, true}));
   TestWindow white = client("400x300+100+100");
   auto p = panel();
   p->applyStyle(tintOnly(RgbColor{1, 0, 0, 0.5}));
@@ -347,6 +347,42 @@ TEST_F(X11CompositedPanelTest, WithACompositorTheWindowBehindShowsThroughTheTint
   EXPECT_EQ(property(w, "_NIMBRA_BLUR"), std::string("\1\0\0\0", 4));
   p->applyStyle(tintOnly(RgbColor{1, 0, 0, 0.5}));
   EXPECT_EQ(property(w, "_NIMBRA_BLUR"), "");
+}
+
+// A fade sets the panel's opacity frame by frame; the compositor draws the
+// whole panel at that opacity, and full opacity removes the property again.
+TEST_F(X11CompositedPanelTest, OpacityIsDrawnByTheCompositor) {
+  TestWindow white = client("400x300+100+100");
+  auto p = panel();
+  p->applyStyle(tintOnly(RgbColor{1, 0, 0, 1.0}));
+  p->setOpacity(0.5);
+  p->orderFront();
+  const auto w = static_cast<xcb_window_t>(p->windowNumber());
+  const auto opacityBytes = property(w, "_NET_WM_WINDOW_OPACITY");
+  ASSERT_EQ(opacityBytes.size(), 4u);
+  std::uint32_t opacity = 0;
+  std::memcpy(&opacity, opacityBytes.data(), 4);
+  EXPECT_NEAR(opacity, 0x80000000u, 1u);
+  const auto near = [](std::uint32_t px, int r, int g, int b) {
+    return std::abs(channel(px, 16) - r) <= 4 && std::abs(channel(px, 8) - g) <= 4 &&
+           std::abs(channel(px, 0) - b) <= 4;
+  };
+  std::uint32_t pixel = 0;
+  EXPECT_TRUE(runUntil([&] {
+    pixel = screenshot().at(300, 250);
+    return near(pixel, 255, 128, 128);
+  })) << "opaque red at half opacity over white: " << std::hex << pixel;
+  p->setOpacity(0.0);
+  EXPECT_TRUE(runUntil([&] {
+    pixel = screenshot().at(300, 250);
+    return near(pixel, 255, 255, 255);
+  })) << "clear: " << std::hex << pixel;
+  p->setOpacity(1.0);
+  EXPECT_EQ(property(w, "_NET_WM_WINDOW_OPACITY"), "");
+  EXPECT_TRUE(runUntil([&] {
+    pixel = screenshot().at(300, 250);
+    return near(pixel, 255, 0, 0);
+  })) << std::hex << pixel;
 }
 
 TEST_F(X11CompositedPanelTest, AShownPanelTurnsIntoItsSnapshotWhenTheCompositorStops) {
@@ -376,7 +412,7 @@ TEST_F(X11PanelTest, CapabilitiesFollowTheCompositorStartingAndStopping) {
   ASSERT_FALSE(host->capabilities().translucent);
   ASSERT_TRUE(session->startCompositor());
   ASSERT_TRUE(runUntil([&] { return changes == 1; }));
-  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::unconfirmed}));
+  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::unconfirmed, true, true}));
   session->stopCompositor();
   ASSERT_TRUE(runUntil([&] { return changes == 2; }));
   EXPECT_EQ(host->capabilities(), (PanelCapabilities{false, BlurSupport::none}));
@@ -396,7 +432,7 @@ TEST_F(X11PanelTest, ACompositorThatIsKwinConfirmsTheBlur) {
   xcb_set_selection_owner(c, owner, conn->atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
   xcb_flush(c);
   ASSERT_TRUE(runUntil([&] { return changes == 1; }));
-  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::confirmed}));
+  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::confirmed, true, true}));
   xcb_destroy_window(c, owner);
   xcb_flush(c);
   ASSERT_TRUE(runUntil([&] { return changes == 2; }));

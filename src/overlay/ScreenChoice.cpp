@@ -1,0 +1,57 @@
+#include "overlay/ScreenChoice.h"
+
+#include <algorithm>
+
+namespace nimbra {
+namespace {
+
+double overlapArea(const Rect& a, const Rect& b) {
+  const double w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+  const double h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+  return w > 0 && h > 0 ? w * h : 0.0;
+}
+
+bool covers(const Rect& window, const Rect& screen) {
+  return window.minX() <= screen.minX() && window.minY() <= screen.minY() &&
+         window.maxX() >= screen.maxX() && window.maxY() >= screen.maxY();
+}
+
+}  // namespace
+
+std::size_t focusScreenIndex(const std::vector<Rect>& screens, const Rect& focusFrame) {
+  std::size_t best = 0;
+  double bestArea = 0;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    const double area = overlapArea(screens[i], focusFrame);
+    if (area > bestArea) {
+      best = i;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+std::vector<bool> screensWithBackdrop(const std::vector<Rect>& screens, const Rect& focusFrame,
+                                      ProcessID focusPid, const std::vector<PlacedWindow>& frontToBack,
+                                      ScreenRules rules) {
+  std::vector<bool> out(screens.size(), true);
+  if (screens.empty()) return out;
+  const std::size_t focus = focusScreenIndex(screens, focusFrame);
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    if (i == focus) continue;
+    if (rules.screens == BackdropScreens::focusScreen) {
+      out[i] = false;
+      continue;
+    }
+    if (!rules.leaveFullScreenClear) continue;
+    const auto front = std::find_if(frontToBack.begin(), frontToBack.end(), [&](const PlacedWindow& w) {
+      return overlapArea(w.frame, screens[i]) > 0;
+    });
+    if (front != frontToBack.end() && front->pid != focusPid && covers(front->frame, screens[i])) {
+      out[i] = false;
+    }
+  }
+  return out;
+}
+
+}  // namespace nimbra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "model/BackdropScreens.h"
+#include "platform/Geometry.h"
+#include "platform/Identifiers.h"
+
+namespace nimbra {
+
+// A window on screen, as the screen rules need it: where it is (screen
+// space) and whose it is.
+struct PlacedWindow {
+  Rect frame;
+  ProcessID pid = 0;
+};
+
+struct ScreenRules {
+  BackdropScreens screens = BackdropScreens::every;
+  // A screen whose front window covers it whole and belongs to another
+  // application (a video played full-screen) stays clear.
+  bool leaveFullScreenClear = true;
+};
+
+// The screen the focus window is on: the one it overlaps most (the first of
+// equals); the first screen when it overlaps none. Empty `screens`: 0.
+std::size_t focusScreenIndex(const std::vector<Rect>& screens, const Rect& focusFrame);
+
+// For each of `screens`, whether it gets a backdrop. The focus window's own
+// screen always does. Another screen does not when the rules ask for the
+// focus screen only, nor when its front window (the first of `frontToBack`
+// that overlaps it) covers it whole and belongs to a process other than
+// `focusPid`.
+std::vector<bool> screensWithBackdrop(const std::vector<Rect>& screens, const Rect& focusFrame,
+                                      ProcessID focusPid, const std::vector<PlacedWindow>& frontToBack,
+                                      ScreenRules rules);
+
+}  // namespace nimbra
