@@ -21,8 +21,11 @@ extern "C" int nimbra_run_desktop(const NimbraModuleRequest* request) {
     return nimbra::app::runHeadlessDriver(demo, std::cout);
   }
 #ifdef NIMBRA_HAVE_DESKTOP_PROGRAM
-  return nimbra::app::runDesktopProgram(
-      {static_cast<nimbra::app::DesktopKind>(request->desktop), exeDir, exe}, std::cout);
+  nimbra::app::DesktopProgramOptions options{
+      static_cast<nimbra::app::DesktopKind>(request->desktop), exeDir, exe, {}};
+  for (int i = 0; i < request->argumentCount; ++i)
+    options.arguments.emplace_back(request->arguments[i]);
+  return nimbra::app::runDesktopProgram(options, std::cout);
 #else
   std::cerr << "brisval-nimbra: this build has no desktop program (it needs Qt and a desktop "
                "backend); try --backend sim\n";

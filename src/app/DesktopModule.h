@@ -24,6 +24,10 @@ struct NimbraModuleRequest {
   // keeps pace with the wall clock.
   double demoDuration;
   int demoRealTime;
+  // The options the program was started with (without the program's own
+  // name), for a restart after an update.
+  int argumentCount;
+  const char* const* arguments;
 };
 
 // Runs the requested program; returns the process's exit code.

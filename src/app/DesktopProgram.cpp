@@ -67,10 +67,14 @@ std::unique_ptr<QApplication> makeApplication(const char* qtPlatform) {
 
 // Replaces this process with a fresh start of the program; returns only when
 // that fails, after saying so.
-void restartProgram(const std::filesystem::path& executable) {
+void restartProgram(const std::filesystem::path& executable,
+                    const std::vector<std::string>& arguments) {
   std::string path = executable.string();
-  char* argv[] = {path.data(), nullptr};
-  ::execv(path.c_str(), argv);
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv{path.data()};
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ::execv(path.c_str(), argv.data());
   std::cerr << "brisval-nimbra: could not start again (" << std::strerror(errno)
             << "); start it yourself to use the new version" << std::endl;
 }
@@ -264,7 +268,15 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   // The controller and the updater start on a later turn, once the tray is there.
   loop.post([&] { model->start(); });
   auto handlers = controlHandlers(*model, *shell);
-  if (reporting) addDiagnosticControls(handlers, *model, timedLoop);
+  if (reporting) {
+    addDiagnosticControls(handlers, *model, timedLoop);
+    // What "Restart Now" after an update does, for the tests.
+    handlers.diagnostics["restart"] = [&restart](const std::string&) {
+      restart = true;
+      QApplication::quit();
+      return std::string("restarting");
+    };
+  }
   auto server = ControlServer::start(coreLoop, control, std::move(handlers));
   if (!server) {
     std::cerr << "brisval-nimbra: no control from the command line: " << server.error().message
@@ -288,7 +300,7 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   model.reset();
   desktop.settings().flushAll();
   instance.reset();
-  if (restart) restartProgram(options.executable);
+  if (restart) restartProgram(options.executable, options.arguments);
   return 0;
 }
 

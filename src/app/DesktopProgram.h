@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/BackendChoice.h"
 
@@ -12,6 +14,8 @@ struct DesktopProgramOptions {
   DesktopKind desktop = DesktopKind::x11;
   std::optional<std::filesystem::path> executableDir;
   std::filesystem::path executable;
+  // The options it was started with, given again when it restarts itself.
+  std::vector<std::string> arguments;
 };
 
 // Runs the program on the chosen desktop, in its tray, until SIGINT,

@@ -15,6 +15,10 @@ namespace nimbra::app {
 //   timing                           "slowest-task-us N tasks M": the longest
 //                                    single task of the main loop since the
 //                                    last timing request, which starts afresh
+// The desktop program adds
+//   restart                          ends as Quit does and starts again with
+//                                    the same options, as "Restart Now"
+//                                    after an update does
 void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMainLoop& loop);
 
 }  // namespace nimbra::app

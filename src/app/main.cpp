@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   const std::string exePath = exe.string();
   const std::string exeDir = exe.empty() ? std::string() : exe.parent_path().string();
   NimbraModuleRequest program{NIMBRA_DESKTOP_PROGRAM, 0, exePath.c_str(), exeDir.c_str(),
-                               demoDefaults.duration, demoDefaults.realTime ? 1 : 0};
+                               demoDefaults.duration, demoDefaults.realTime ? 1 : 0,
+                               argc - 1, argv + 1};
   std::string backend = "auto";
   bool listWindows = false;
   std::string request;

@@ -3,7 +3,11 @@
 
 #include <thread>
 
+#include <fstream>
+#include <iterator>
+
 #include "ProgramFixture.h"
+#include "app/ControlClient.h"
 
 namespace nimbra::x11 {
 namespace {
@@ -155,6 +159,27 @@ TEST_F(X11ProgramTest, TheCommandLineControlsTheRunningInstanceAndASecondStartHa
 
   EXPECT_TRUE(command("--on", "on"));
   EXPECT_TRUE(says("status: Applying background effect"));
+  (void)editor;
+}
+
+// "Restart Now" after an update: the program saves and ends as on Quit, then
+// starts again from its own path with the options it was started with.
+TEST_F(X11ProgramTest, RestartingStartsAgainWithTheSameOptionsAndTheSettingsSaved) {
+  setenv("NIMBRA_REPORT_CONTROLS", "1", 1);
+  testing::TestWindow editor;
+  ASSERT_NO_FATAL_FAILURE(startWithEditor(editor));
+  unsetenv("NIMBRA_REPORT_CONTROLS");
+  const auto paths = app::controlPaths(processEnvironment());
+  ASSERT_TRUE(app::sendControlRequest(paths, "mode compatibility"));
+  ASSERT_TRUE(app::sendControlRequest(paths, "restart"));
+  EXPECT_TRUE(says("[NIMBRA] Starting")) << "started again";
+  EXPECT_NE(settingsFile().find("\"compatibilityMode\": true"), std::string::npos)
+      << settingsFile();
+  // The same process, now the new start, with the same options.
+  std::ifstream cmdline("/proc/" + std::to_string(program->pid()) + "/cmdline");
+  std::string words((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  EXPECT_NE(words.find(std::string("--backend\0x11", 11)), std::string::npos);
+  EXPECT_TRUE(app::sendControlRequest(paths, "status")) << "the new start answers";
   (void)editor;
 }
 
