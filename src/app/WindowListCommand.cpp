@@ -46,7 +46,7 @@ int listSwayWindows(std::ostream& out) {
 
 }  // namespace
 
-int listWindows(DesktopKind desktop, std::ostream& out) {
+int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
   if (desktop == DesktopKind::sim) {
     std::cerr << "brisval-nimbra: --list-windows reads a real desktop, not the simulated one"
               << std::endl;
