@@ -10,17 +10,18 @@ std::expected<std::unique_ptr<SwayPlatform>, std::string> SwayPlatform::open(
   if (!conn) return std::unexpected(conn.error());
   std::unique_ptr<SwayPlatform> p(new SwayPlatform(loop));
   p->ipc = std::move(*ipc);
-  p->windows = std::make_unique<SwayWindowServer>(*p->ipc);
+  p->compositor = std::make_unique<SwayCompositor>(*p->ipc);
+  p->windows = std::make_unique<wayland::CompositorWindowServer>(*p->compositor);
   p->workspace =
-      std::make_unique<SwayWorkspace>(*p->ipc, *p->windows, loop, options.identifier);
-  p->accessibility = std::make_unique<SwayAccessibility>(*p->ipc, *p->workspace);
+      std::make_unique<wayland::CompositorWorkspace>(*p->compositor, loop, options.identifier);
+  p->accessibility = std::make_unique<wayland::CompositorAccessibility>(*p->compositor);
   p->hotkeys = std::make_unique<SwayHotkeys>(*p->ipc, options.shortcutTag);
   SwayPlatform* raw = p.get();
   auto events = SwayEvents::open(
       options.socket, {"window", "workspace", "binding"}, loop,
       [raw](const Message& m) {
         raw->hotkeys->handleEvent(m);
-        raw->workspace->handleEvent(m);
+        routeEvent(m, *raw->workspace);
       },
       [raw] { raw->lost(); });
   if (!events) return std::unexpected(events.error());

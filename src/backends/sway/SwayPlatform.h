@@ -25,11 +25,12 @@
 
 #include "backends/linux/AutostartLoginItems.h"
 #include "backends/linux/JsonSettingsDomains.h"
-#include "backends/sway/SwayAccessibility.h"
+#include "backends/sway/SwayCompositor.h"
 #include "backends/sway/SwayHotkeys.h"
 #include "backends/sway/SwayIpc.h"
-#include "backends/sway/SwayWindowServer.h"
-#include "backends/sway/SwayWorkspace.h"
+#include "backends/wayland/CompositorAccessibility.h"
+#include "backends/wayland/CompositorWindowServer.h"
+#include "backends/wayland/CompositorWorkspace.h"
 #include "backends/thread/ThreadWorkQueue.h"
 #include "backends/wayland/WaylandConnection.h"
 #include "backends/wayland/WaylandOutputs.h"
@@ -56,9 +57,10 @@ class SwayPlatform {
 
   MainLoop& loop;
   std::unique_ptr<SwayIpc> ipc;
-  std::unique_ptr<SwayWindowServer> windows;
-  std::unique_ptr<SwayWorkspace> workspace;
-  std::unique_ptr<SwayAccessibility> accessibility;
+  std::unique_ptr<SwayCompositor> compositor;
+  std::unique_ptr<wayland::CompositorWindowServer> windows;
+  std::unique_ptr<wayland::CompositorWorkspace> workspace;
+  std::unique_ptr<wayland::CompositorAccessibility> accessibility;
   std::unique_ptr<SwayHotkeys> hotkeys;
   std::unique_ptr<SwayEvents> events;
   std::unique_ptr<wayland::WaylandConnection> wayland;

@@ -35,31 +35,15 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/wayland/CompositorWindows.h"
 #include "backends/wayland/OutputLayout.h"
 #include "platform/Geometry.h"
 #include "platform/Identifiers.h"
 
 namespace nimbra::sway {
 
-struct SwayWindow {
-  std::int64_t id = 0;  // container id ([con_id=N])
-  std::optional<ProcessID> pid;
-  std::optional<std::string> appId;     // Wayland windows
-  std::optional<std::string> x11Class;  // Xwayland windows
-  std::optional<std::string> title;
-  Rect frame;  // layout coordinates (top-left origin, y down), title bar included
-  bool floating = false;
-  bool visible = false;
-  bool focused = false;
-  bool xwayland = false;
-  friend bool operator==(const SwayWindow&, const SwayWindow&) = default;
-};
-
-struct SwayTree {
-  std::vector<wayland::OutputGeometry> outputs;
-  std::vector<SwayWindow> windows;  // front to back
-  std::optional<std::int64_t> focused;
-};
+using SwayWindow = wayland::CompositorWindow;
+using SwayTree = wayland::CompositorSnapshot;
 
 std::expected<SwayTree, std::string> parseTree(std::string_view json);
 

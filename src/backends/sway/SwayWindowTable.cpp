@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
-#include "backends/sway/SwayApplications.h"
-#include "backends/sway/SwayWindowServer.h"
+#include "backends/sway/SwayIpc.h"
+#include "backends/sway/SwayTree.h"
+#include "backends/wayland/CompositorApplications.h"
+#include "backends/wayland/CompositorWindowServer.h"
 #include "tracking/WindowTable.h"
 
 namespace nimbra::sway {
@@ -15,8 +17,8 @@ std::expected<std::string, std::string> windowTableOfSway(const std::string& pat
   if (!reply) return std::unexpected(reply.error());
   const auto tree = parseTree(*reply);
   if (!tree) return std::unexpected(tree.error());
-  return windowTable(windowRecords(*tree), getpid(),
-                     [&](ProcessID pid) { return applicationOf(pid, *tree); });
+  return windowTable(wayland::windowRecords(*tree), getpid(),
+                     [&](ProcessID pid) { return wayland::applicationOf(pid, *tree); });
 }
 
 }  // namespace nimbra::sway

@@ -12,7 +12,8 @@
 
 #include "backends/linux/PollMainLoop.h"
 #include "backends/sway/StandIn.h"
-#include "backends/sway/SwayAccessibility.h"
+#include "backends/sway/SwayCompositor.h"
+#include "backends/wayland/CompositorAccessibility.h"
 
 namespace nimbra::sway {
 namespace {
@@ -46,14 +47,12 @@ class SwayAccessibilityTest : public ::testing::Test {
     auto ipc = SwayIpc::open(stand_->path());
     ASSERT_TRUE(ipc);
     ipc_ = std::move(*ipc);
-    windows_ = std::make_unique<SwayWindowServer>(*ipc_);
-    workspace_ = std::make_unique<SwayWorkspace>(*ipc_, *windows_, loop_, std::nullopt, proc_);
-    ax_ = std::make_unique<SwayAccessibility>(*ipc_, *workspace_, proc_);
+    compositor_ = std::make_unique<SwayCompositor>(*ipc_);
+    ax_ = std::make_unique<wayland::CompositorAccessibility>(*compositor_, proc_);
   }
   void TearDown() override {
     ax_.reset();
-    workspace_.reset();
-    windows_.reset();
+    compositor_.reset();
     ipc_.reset();  // ends the stand-in's connection
     stand_.reset();
     std::filesystem::remove_all(proc_);
@@ -74,9 +73,8 @@ class SwayAccessibilityTest : public ::testing::Test {
   linux_backend::PollMainLoop loop_;
   std::unique_ptr<StandIn> stand_;
   std::unique_ptr<SwayIpc> ipc_;
-  std::unique_ptr<SwayWindowServer> windows_;
-  std::unique_ptr<SwayWorkspace> workspace_;
-  std::unique_ptr<SwayAccessibility> ax_;
+  std::unique_ptr<SwayCompositor> compositor_;
+  std::unique_ptr<wayland::CompositorAccessibility> ax_;
 };
 
 TEST_F(SwayAccessibilityTest, WindowFramesIncludeTheTitleBarHiddenTabsReadAsMinimised) {
@@ -107,8 +105,8 @@ TEST_F(SwayAccessibilityTest, GoneOrWrongElementsAreErrors) {
     AXError error;
   };
   const std::vector<Case> cases = {
-      {kWindowElement | 77, AXAttribute::position, AXError::invalidElement},
-      {kApplicationElement | 4242, AXAttribute::windows, AXError::invalidElement},
+      {wayland::kWindowElement | 77, AXAttribute::position, AXError::invalidElement},
+      {wayland::kApplicationElement | 4242, AXAttribute::windows, AXError::invalidElement},
       {ax_->windowElement(9), AXAttribute::windows, AXError::failure},
       {ax_->applicationElement(16872), AXAttribute::position, AXError::failure},
       {12345, AXAttribute::title, AXError::failure},

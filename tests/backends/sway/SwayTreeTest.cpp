@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "backends/sway/SwayTree.h"
-#include "backends/sway/SwayWindowServer.h"
+#include "backends/wayland/CompositorWindowServer.h"
 #include "tracking/RawFields.h"
 
 namespace nimbra::sway {
@@ -159,7 +159,7 @@ TEST(SwayTree, XwaylandWindowsCarryTheirClassWaylandOnesTheirAppId) {
 TEST(SwayTree, RecordsListTheVisibleWindowsWithIdPidTitleAndFrameSize) {
   const auto tree = parseTree(recorded("title-bars-and-tabs.json"));
   ASSERT_TRUE(tree);
-  const auto records = windowRecords(*tree);
+  const auto records = wayland::windowRecords(*tree);
   std::vector<std::int64_t> ids;
   for (const auto& r : records) ids.push_back(*RawFields::integer<std::int64_t>(r.number));
   EXPECT_EQ(ids, (std::vector<std::int64_t>{9, 5, 8}));  // the hidden tab left out
@@ -188,7 +188,7 @@ TEST(SwayTree, OddFieldsAreLeftOutNotGuessed) {
   EXPECT_EQ(tree->windows[0].frame, (Rect{}));
   EXPECT_EQ(tree->windows[1].pid, std::nullopt);
   EXPECT_EQ(tree->windows[1].frame, (Rect{1, 2, 30, 40}));
-  const auto records = windowRecords(*tree);
+  const auto records = wayland::windowRecords(*tree);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].ownerPID));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].name));
 }

@@ -10,7 +10,8 @@
 
 #include "backends/linux/PollMainLoop.h"
 #include "backends/sway/StandIn.h"
-#include "backends/sway/SwayWorkspace.h"
+#include "backends/sway/SwayCompositor.h"
+#include "backends/wayland/CompositorWorkspace.h"
 
 namespace nimbra::sway {
 namespace {
@@ -68,8 +69,8 @@ TEST_F(SwayWorkspaceTest, ApplicationsAreTheProcessesOfTheWindowsFrontmostOwnsTh
   StandIn stand({sway(recorded("floating-and-tiled.json"))});
   auto ipc = SwayIpc::open(stand.path());
   ASSERT_TRUE(ipc);
-  SwayWindowServer windows(**ipc);
-  SwayWorkspace workspace(**ipc, windows, loop_, "com.brisval.nimbra", proc_);
+  SwayCompositor compositor(**ipc);
+  wayland::CompositorWorkspace workspace(compositor, loop_, "com.brisval.nimbra", proc_);
 
   const auto front = workspace.frontmostApplication();
   ASSERT_TRUE(front);
@@ -95,8 +96,8 @@ TEST_F(SwayWorkspaceTest, ActivationFocusesTheWindowByContainerId) {
   StandIn stand({sway(recorded("floating-and-tiled.json"))});
   auto ipc = SwayIpc::open(stand.path());
   ASSERT_TRUE(ipc);
-  SwayWindowServer windows(**ipc);
-  SwayWorkspace workspace(**ipc, windows, loop_, std::nullopt, proc_);
+  SwayCompositor compositor(**ipc);
+  wayland::CompositorWorkspace workspace(compositor, loop_, std::nullopt, proc_);
   EXPECT_TRUE(workspace.activate(15945, std::nullopt));  // its only window
   EXPECT_TRUE(workspace.activate(16155, WindowNumber{7}));
   EXPECT_FALSE(workspace.activate(999, std::nullopt));  // no window: nothing sent
@@ -109,8 +110,8 @@ TEST_F(SwayWorkspaceTest, ARefusedFocusCommandIsAFailedActivation) {
                       R"([{"success": false, "error": "No matching node."}])")});
   auto ipc = SwayIpc::open(stand.path());
   ASSERT_TRUE(ipc);
-  SwayWindowServer windows(**ipc);
-  SwayWorkspace workspace(**ipc, windows, loop_, std::nullopt, proc_);
+  SwayCompositor compositor(**ipc);
+  wayland::CompositorWorkspace workspace(compositor, loop_, std::nullopt, proc_);
   EXPECT_FALSE(workspace.activate(15945, WindowNumber{77}));
   ipc->reset();
 }
@@ -119,8 +120,8 @@ TEST_F(SwayWorkspaceTest, EventsAreAnnouncedOnceOnALaterTurn) {
   StandIn stand({sway(recorded("floating-and-tiled.json"))});
   auto ipc = SwayIpc::open(stand.path());
   ASSERT_TRUE(ipc);
-  SwayWindowServer windows(**ipc);
-  SwayWorkspace workspace(**ipc, windows, loop_, std::nullopt, proc_);
+  SwayCompositor compositor(**ipc);
+  wayland::CompositorWorkspace workspace(compositor, loop_, std::nullopt, proc_);
   std::map<WorkspaceEvent, int> seen;
   std::vector<Connection> connections;
   for (const auto e : {WorkspaceEvent::applicationActivated, WorkspaceEvent::windowsChanged,
@@ -152,7 +153,7 @@ TEST_F(SwayWorkspaceTest, EventsAreAnnouncedOnceOnALaterTurn) {
     SCOPED_TRACE(c.body);
     seen.clear();
     // A burst: the same message three times in one read.
-    for (int i = 0; i < 3; ++i) workspace.handleEvent(Message{c.type, c.body});
+    for (int i = 0; i < 3; ++i) routeEvent(Message{c.type, c.body}, workspace);
     EXPECT_TRUE(seen.empty());  // never inline
     loop_.runFor(20ms);
     EXPECT_EQ(seen, c.expected);

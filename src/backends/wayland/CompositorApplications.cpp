@@ -1,10 +1,10 @@
-#include "backends/sway/SwayApplications.h"
+#include "backends/wayland/CompositorApplications.h"
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
-namespace nimbra::sway {
+namespace nimbra::wayland {
 namespace {
 
 std::optional<std::string> processName(ProcessID pid, const std::string& procRoot) {
@@ -16,7 +16,7 @@ std::optional<std::string> processName(ProcessID pid, const std::string& procRoo
 
 }  // namespace
 
-std::optional<RunningApp> applicationOf(ProcessID pid, const SwayTree& tree,
+std::optional<RunningApp> applicationOf(ProcessID pid, const CompositorSnapshot& tree,
                                         const std::string& procRoot) {
   if (pid <= 0) return std::nullopt;
   std::error_code error;
@@ -35,7 +35,7 @@ std::optional<RunningApp> applicationOf(ProcessID pid, const SwayTree& tree,
   return app;
 }
 
-std::vector<RunningApp> applicationsOf(const SwayTree& tree, const std::string& procRoot) {
+std::vector<RunningApp> applicationsOf(const CompositorSnapshot& tree, const std::string& procRoot) {
   std::vector<RunningApp> apps;
   std::set<ProcessID> seen;
   for (const auto& w : tree.windows) {
@@ -45,4 +45,4 @@ std::vector<RunningApp> applicationsOf(const SwayTree& tree, const std::string& 
   return apps;
 }
 
-}  // namespace nimbra::sway
+}  // namespace nimbra::wayland

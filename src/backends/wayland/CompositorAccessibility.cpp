@@ -1,8 +1,8 @@
-#include "backends/sway/SwayAccessibility.h"
+#include "backends/wayland/CompositorAccessibility.h"
 
 #include <filesystem>
 
-namespace nimbra::sway {
+namespace nimbra::wayland {
 namespace {
 
 constexpr ElementRef kKindMask = ElementRef{3} << 62;
@@ -12,7 +12,7 @@ bool processExists(ProcessID pid, const std::string& procRoot) {
   return pid > 0 && std::filesystem::exists(procRoot + "/" + std::to_string(pid), error);
 }
 
-const SwayWindow* findWindow(const SwayTree& tree, std::int64_t id) {
+const CompositorWindow* findWindow(const CompositorSnapshot& tree, std::int64_t id) {
   for (const auto& w : tree.windows) {
     if (w.id == id) return &w;
   }
@@ -20,8 +20,8 @@ const SwayWindow* findWindow(const SwayTree& tree, std::int64_t id) {
 }
 
 // The frame in the top-left space of the primary output.
-Rect topLeftFrame(const SwayTree& tree, const Rect& frame) {
-  const auto primary = wayland::primaryOutput(tree.outputs);
+Rect topLeftFrame(const CompositorSnapshot& tree, const Rect& frame) {
+  const auto primary = primaryOutput(tree.outputs);
   if (!primary) return frame;
   const auto& p = tree.outputs[*primary].logical;
   return Rect{frame.x - p.x, frame.y - p.y, frame.width, frame.height};
@@ -29,38 +29,30 @@ Rect topLeftFrame(const SwayTree& tree, const Rect& frame) {
 
 }  // namespace
 
-std::optional<SwayTree> SwayAccessibility::tree() {
-  auto reply = ipc_.request(message::getTree);
-  if (!reply) return std::nullopt;
-  auto parsed = parseTree(*reply);
-  if (!parsed) return std::nullopt;
-  return std::move(*parsed);
-}
-
-ElementRef SwayAccessibility::applicationElement(ProcessID pid) {
+ElementRef CompositorAccessibility::applicationElement(ProcessID pid) {
   if (!processExists(pid, procRoot_)) return 0;
   return kApplicationElement | static_cast<ElementRef>(pid);
 }
 
-ElementRef SwayAccessibility::windowElement(WindowNumber number) {
+ElementRef CompositorAccessibility::windowElement(WindowNumber number) {
   if (number <= 0) return 0;
-  const auto t = tree();
+  const auto t = ipc_.readWindows();
   if (!t || !findWindow(*t, number)) return 0;
   return kWindowElement | static_cast<ElementRef>(number);
 }
 
-std::expected<AXValue, AXError> SwayAccessibility::attribute(ElementRef element,
+std::expected<AXValue, AXError> CompositorAccessibility::attribute(ElementRef element,
                                                              AXAttribute attribute) {
   const auto kind = element & kKindMask;
   const auto id = static_cast<std::int64_t>(element & ~kKindMask);
   if (kind != kApplicationElement && kind != kWindowElement) return std::unexpected(AXError::failure);
-  const auto t = tree();
+  const auto t = ipc_.readWindows();
   if (!t) return std::unexpected(AXError::failure);
 
   if (kind == kApplicationElement) {
     const auto pid = static_cast<ProcessID>(id);
     if (!processExists(pid, procRoot_)) return std::unexpected(AXError::invalidElement);
-    std::vector<const SwayWindow*> own;
+    std::vector<const CompositorWindow*> own;
     for (const auto& w : t->windows) {
       if (w.pid == pid) own.push_back(&w);
     }
@@ -71,7 +63,7 @@ std::expected<AXValue, AXError> SwayAccessibility::attribute(ElementRef element,
         return list;
       }
       case AXAttribute::focusedWindow: {
-        const SwayWindow* chosen = nullptr;
+        const CompositorWindow* chosen = nullptr;
         for (const auto* w : own) {
           if (w->focused) chosen = w;
         }
@@ -102,9 +94,9 @@ std::expected<AXValue, AXError> SwayAccessibility::attribute(ElementRef element,
   }
 }
 
-bool SwayAccessibility::raise(ElementRef element) {
+bool CompositorAccessibility::raise(ElementRef element) {
   if ((element & kKindMask) != kWindowElement) return false;
-  return workspace_.focusWindow(static_cast<std::int64_t>(element & ~kKindMask));
+  return ipc_.focusWindow(static_cast<std::int64_t>(element & ~kKindMask));
 }
 
-}  // namespace nimbra::sway
+}  // namespace nimbra::wayland
