@@ -30,7 +30,7 @@ constexpr std::string_view kSupported =
   kwin       KDE Plasma on Wayland: recognised, not supported yet
   gnome      GNOME on Wayland: recognised, not supported yet
   sway       sway: compatibility mode
-  hyprland   Hyprland: recognised, not supported yet (compatibility mode only)
+  hyprland   Hyprland: compatibility mode
   sim        the demonstration on a simulated desktop
 Other Wayland desktops cannot be supported: they offer no way to read where
 other programs' windows are.
@@ -156,9 +156,18 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
         return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a sway session.";
       }
       return std::nullopt;
+    case DesktopKind::hyprland:
+      if (!nonEmpty(environment("HYPRLAND_INSTANCE_SIGNATURE"))) {
+        return "no Hyprland session here (HYPRLAND_INSTANCE_SIGNATURE is not set). Start it from "
+               "a Hyprland session.";
+      }
+      if (!nonEmpty(environment("WAYLAND_DISPLAY"))) {
+        return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a Hyprland "
+               "session.";
+      }
+      return std::nullopt;
     case DesktopKind::kwin:
     case DesktopKind::gnome:
-    case DesktopKind::hyprland:
       break;
   }
   return "this is " + std::string(desktopTitle(kind)) +

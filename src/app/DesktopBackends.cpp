@@ -6,6 +6,9 @@
 #ifdef NIMBRA_HAVE_SWAY
 #include "app/SwayDesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_HYPRLAND
+#include "app/HyprlandDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -23,9 +26,14 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
 #else
       break;
 #endif
+    case DesktopKind::hyprland:
+#ifdef NIMBRA_HAVE_HYPRLAND
+      return hyprlandDesktopBackend();
+#else
+      break;
+#endif
     case DesktopKind::kwin:
     case DesktopKind::gnome:
-    case DesktopKind::hyprland:
     case DesktopKind::sim:
       break;
   }

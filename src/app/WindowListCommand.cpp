@@ -9,6 +9,10 @@
 #include "backends/sway/SwayIpc.h"
 #include "backends/sway/SwayWindowTable.h"
 #endif
+#ifdef NIMBRA_HAVE_HYPRLAND
+#include "backends/hyprland/HyprlandIpc.h"
+#include "backends/hyprland/HyprlandWindowTable.h"
+#endif
 
 namespace nimbra::app {
 
@@ -44,6 +48,24 @@ int listSwayWindows(std::ostream& out) {
 }
 #endif
 
+#ifdef NIMBRA_HAVE_HYPRLAND
+int listHyprlandWindows(std::ostream& out) {
+  const auto folder = hyprland::socketFolderFromEnvironment();
+  if (!folder) {
+    std::cerr << "brisval-nimbra: no Hyprland session here (HYPRLAND_INSTANCE_SIGNATURE is not set)"
+              << std::endl;
+    return 2;
+  }
+  auto table = hyprland::windowTableOfHyprland(*folder);
+  if (!table) {
+    std::cerr << "brisval-nimbra: cannot read Hyprland's windows: " << table.error() << std::endl;
+    return 2;
+  }
+  out << *table;
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
@@ -55,6 +77,9 @@ int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
 #ifdef NIMBRA_HAVE_SWAY
   // Read through sway's socket, which needs nothing else of the session.
   if (desktop == DesktopKind::sway) return listSwayWindows(out);
+#endif
+#ifdef NIMBRA_HAVE_HYPRLAND
+  if (desktop == DesktopKind::hyprland) return listHyprlandWindows(out);
 #endif
   if (auto problem = desktopUnavailable(desktop, processEnvironment())) {
     std::cerr << "brisval-nimbra: " << *problem << std::endl;

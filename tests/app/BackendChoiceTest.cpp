@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnavailableCase{"SwaySession", K::sway, wayland({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}}), ""},
         UnavailableCase{"SwayWithoutSocket", K::sway, wayland({}), "SWAYSOCK is not set"},
         UnavailableCase{"SwayWithoutWaylandDisplay", K::sway, {{"SWAYSOCK", "/tmp/sway.sock"}}, "WAYLAND_DISPLAY is not set"},
-        UnavailableCase{"HyprlandNotYet", K::hyprland, wayland({}), "this is Hyprland."}),
+        UnavailableCase{"HyprlandSession", K::hyprland, wayland({{"HYPRLAND_INSTANCE_SIGNATURE", "abc_1_2"}}), ""},
+        UnavailableCase{"HyprlandWithoutSignature", K::hyprland, wayland({}), "HYPRLAND_INSTANCE_SIGNATURE is not set"},
+        UnavailableCase{"HyprlandWithoutWaylandDisplay", K::hyprland, {{"HYPRLAND_INSTANCE_SIGNATURE", "abc"}}, "WAYLAND_DISPLAY is not set"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

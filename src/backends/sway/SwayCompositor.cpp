@@ -18,11 +18,6 @@ bool commandSucceeded(const std::string& reply) {
   return true;
 }
 
-void announceAll(wayland::CompositorWorkspace& workspace,
-                 std::initializer_list<WorkspaceEvent> events) {
-  for (const auto e : events) workspace.announce(e);
-}
-
 }  // namespace
 
 std::optional<wayland::CompositorSnapshot> SwayCompositor::readWindows() {
@@ -47,20 +42,20 @@ void routeEvent(const Message& m, wayland::CompositorWorkspace& workspace) {
   const std::string change = body.value("change", "");
   if (m.type == event::workspace) {
     if (change == "focus" || change == "init" || change == "empty" || change == "move") {
-      announceAll(workspace, {applicationActivated, windowsChanged, stackingChanged});
+      workspace.announce({applicationActivated, windowsChanged, stackingChanged});
     }
     return;
   }
   if (change == "focus") {
-    announceAll(workspace, {applicationActivated, stackingChanged});
+    workspace.announce({applicationActivated, stackingChanged});
   } else if (change == "new" || change == "close") {
-    announceAll(workspace, {windowsChanged, stackingChanged});
+    workspace.announce({windowsChanged, stackingChanged});
     workspace.checkProcesses();
   } else if (change == "floating") {
-    announceAll(workspace, {windowsChanged, stackingChanged});
+    workspace.announce({windowsChanged, stackingChanged});
   } else if (change == "title" || change == "move" || change == "fullscreen_mode" ||
              change == "urgent" || change == "mark") {
-    announceAll(workspace, {windowsChanged});
+    workspace.announce({windowsChanged});
   }
 }
 

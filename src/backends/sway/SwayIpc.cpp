@@ -11,6 +11,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "backends/linux/UnixSocket.h"
+
 namespace nimbra::sway {
 namespace {
 
@@ -20,44 +22,6 @@ std::uint32_t readU32(const char* p) {
   std::uint32_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
-}
-
-std::expected<int, std::string> connectTo(const std::string& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) {
-    return std::unexpected("the socket path '" + path + "' is not usable");
-  }
-  std::memcpy(address.sun_path, path.data(), path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(std::string("socket: ") + std::strerror(errno));
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return std::unexpected("cannot connect to sway's socket " + path + ": " + std::strerror(error));
-  }
-  return fd;
-}
-
-// Writes everything, waiting for room until the deadline.
-bool writeAll(int fd, std::string_view bytes, Clock::time_point deadline) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-      continue;
-    }
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -105,7 +69,7 @@ std::optional<std::string> socketPathFromEnvironment() {
 // --- SwayIpc ---
 
 std::expected<std::unique_ptr<SwayIpc>, std::string> SwayIpc::open(const std::string& path) {
-  auto fd = connectTo(path);
+  auto fd = linux_backend::connectUnixSocket(path, "sway");
   if (!fd) return std::unexpected(fd.error());
   return std::unique_ptr<SwayIpc>(new SwayIpc(*fd));
 }
@@ -134,7 +98,7 @@ std::expected<std::string, std::string> SwayIpc::request(std::uint32_t type, std
   if (fd_ < 0) return std::unexpected("the connection to sway is lost");
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
   ++sent_[type];
-  if (!writeAll(fd_, encodeMessage(type, payload), deadline)) {
+  if (!linux_backend::sendAll(fd_, encodeMessage(type, payload), deadline)) {
     lose();
     return std::unexpected("sway's socket refused the request");
   }

@@ -27,6 +27,7 @@
 // Threads: everything on the main thread except application() and
 // frontmostApplication(), which only read through the compositor's IPC.
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,9 @@ class CompositorWorkspace final : public Workspace {
 
   // Announces `event` on a later turn, with whatever else is pending.
   void announce(WorkspaceEvent event);
+  void announce(std::initializer_list<WorkspaceEvent> events) {
+    for (const auto e : events) announce(e);
+  }
   // Reads the windows and announces launched or terminated when the
   // processes with windows changed since the last check.
   void checkProcesses();
