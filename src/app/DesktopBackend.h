@@ -37,6 +37,10 @@ class DesktopBackend {
   // Asks the desktop to blur behind one of the interface's own windows (its
   // native id, as Qt gives it); a desktop that cannot does nothing.
   virtual void blurBehindInterfaceWindow(std::uintptr_t window, bool translucent) = 0;
+  // What the program has asked of the desktop so far, for measuring tools
+  // ("window-list-reads N" where the desktop is read by request); empty where
+  // nothing is counted.
+  virtual std::string requestCounts() const { return {}; }
 };
 
 struct DesktopOptions {

@@ -276,6 +276,9 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
       QApplication::quit();
       return std::string("restarting");
     };
+    handlers.diagnostics["desktop-requests"] = [&desktop](const std::string&) {
+      return desktop.requestCounts();
+    };
   }
   auto server = ControlServer::start(coreLoop, control, std::move(handlers));
   if (!server) {

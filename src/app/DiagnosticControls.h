@@ -19,6 +19,10 @@ namespace nimbra::app {
 //   restart                          ends as Quit does and starts again with
 //                                    the same options, as "Restart Now"
 //                                    after an update does
+//   desktop-requests                 "window-list-reads N": how often the
+//                                    desktop's window list was asked for,
+//                                    where it is read by request (sway,
+//                                    Hyprland)
 void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMainLoop& loop);
 
 }  // namespace nimbra::app

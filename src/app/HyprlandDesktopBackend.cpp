@@ -21,6 +21,9 @@ class HyprlandDesktopBackend final : public DesktopBackend {
   std::string_view connectionName() const override { return "Hyprland"; }
   // The interface's windows are offscreen here.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+  std::string requestCounts() const override {
+    return "window-list-reads " + std::to_string(desktop_->ipc->requestsSent("clients"));
+  }
 
  private:
   std::unique_ptr<hyprland::HyprlandPlatform> desktop_;

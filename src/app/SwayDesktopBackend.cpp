@@ -21,6 +21,10 @@ class SwayDesktopBackend final : public DesktopBackend {
   std::string_view connectionName() const override { return "sway"; }
   // sway draws no blur.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+  std::string requestCounts() const override {
+    return "window-list-reads " +
+           std::to_string(desktop_->ipc->requestsSent(sway::message::getTree));
+  }
 
  private:
   std::unique_ptr<sway::SwayPlatform> desktop_;

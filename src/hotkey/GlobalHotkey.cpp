@@ -19,7 +19,11 @@ bool GlobalHotkey::registerShortcut() {
   if (hotkey_) return true;
   auto hotkey = service_.registerHotkey(kKey, kModifiers);
   if (!hotkey) {
-    log_("[NIMBRA] Shortcut could not be registered: " + std::to_string(hotkey.error()));
+    std::string line = "[NIMBRA] Shortcut could not be registered: " + std::to_string(hotkey.error());
+    if (const auto hint = service_.configurationHint(kKey, kModifiers); !hint.empty()) {
+      line += ". Bind it in the desktop's configuration instead: " + hint;
+    }
+    log_(line);
     return false;
   }
   hotkey_ = *hotkey;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <string>
 
 namespace nimbra {
 
@@ -37,6 +38,10 @@ class HotkeyService {
   // off the main thread: it must only post work to the main loop.
   virtual std::expected<HandlerRef, HotkeyStatus> installHandler(std::function<void()> onPressed) = 0;
   virtual void removeHandler(HandlerRef ref) = 0;
+  // The line a user can put in the desktop's own configuration to bind the
+  // shortcut to this program, where the desktop reads one (empty elsewhere):
+  // what to do when the registration is refused.
+  virtual std::string configurationHint(Key, unsigned) const { return {}; }
 };
 
 }  // namespace nimbra

@@ -55,6 +55,17 @@ TEST_F(GlobalHotkeyTest, TakenCombinationFailsAndLogsOnce) {
   EXPECT_EQ(service.handlerCount(), 0u);
 }
 
+TEST_F(GlobalHotkeyTest, ARefusalOnADesktopWithAConfigurationSaysWhatToBindThere) {
+  service.takeByAnotherProgram(Key::f, kControl | kOption | kCommand);
+  service.setConfigurationHint("bindsym Ctrl+Alt+Mod4+f exec brisval-nimbra --toggle");
+  make();
+  EXPECT_FALSE(hotkey->registerShortcut());
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0],
+            "[NIMBRA] Shortcut could not be registered: -9878. Bind it in the desktop's "
+            "configuration instead: bindsym Ctrl+Alt+Mod4+f exec brisval-nimbra --toggle");
+}
+
 TEST_F(GlobalHotkeyTest, HandlerFailureUndoesTheRegistrationSilently) {
   service.failHandlerInstall(-50);
   make();

@@ -103,7 +103,7 @@ void HyprlandHotkeys::handleEvent(const Event& event) {
   for (const auto& [ref, combo] : bindings_) (void)bind(combo);
 }
 
-std::string HyprlandHotkeys::userConfigHint(Key key, unsigned modifiers) const {
+std::string HyprlandHotkeys::configurationHint(Key key, unsigned modifiers) const {
   const auto combo = hyprlandCombo(key, modifiers);
   if (!combo) return {};
   if (compositor_.syntax() == DispatchSyntax::lua) {

@@ -17,7 +17,7 @@
 //   or `eval hl.unbind("CTRL + ALT + SUPER + F")`.
 // - handleEvent(): "configreloaded" (Hyprland dropped the bindings added at
 //   run time) adds the registered bindings again.
-// - userConfigHint(): the line a user can put in Hyprland's configuration
+// - configurationHint(): the line a user can put in Hyprland's configuration
 //   instead, in its syntax.
 //
 // Not implemented:
@@ -63,7 +63,7 @@ class HyprlandHotkeys final : public HotkeyService {
   void removeHandler(HandlerRef ref) override;
 
   void handleEvent(const Event& event);
-  std::string userConfigHint(Key key, unsigned modifiers) const;
+  std::string configurationHint(Key key, unsigned modifiers) const override;
 
  private:
   std::expected<void, HotkeyStatus> bind(const Combo& combo);

@@ -31,11 +31,14 @@ class SimHotkeys final : public HotkeyService {
   void unregisterHotkey(HotkeyRef ref) override;
   std::expected<HandlerRef, HotkeyStatus> installHandler(std::function<void()> onPressed) override;
   void removeHandler(HandlerRef ref) override;
+  std::string configurationHint(Key, unsigned) const override { return hint_; }
 
   // --- Control
   void setAvailable(bool available) { available_ = available; }
   void takeByAnotherProgram(Key key, unsigned modifiers) { taken_.insert({key, modifiers}); }
   void failHandlerInstall(HotkeyStatus status) { handlerFailure_ = status; }
+  // A desktop whose configuration can bind the shortcut instead.
+  void setConfigurationHint(std::string hint) { hint_ = std::move(hint); }
   // The user presses `key` with `modifiers`; true when it was delivered.
   bool press(Key key, unsigned modifiers);
 
@@ -48,6 +51,7 @@ class SimHotkeys final : public HotkeyService {
   bool available_ = true;
   std::set<std::pair<Key, unsigned>> taken_;
   std::optional<HotkeyStatus> handlerFailure_;
+  std::string hint_;
   std::map<HotkeyRef, std::pair<Key, unsigned>> hotkeys_;
   std::map<HandlerRef, std::function<void()>> handlers_;
   std::uint64_t next_ = 1;

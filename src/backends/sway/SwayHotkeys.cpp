@@ -88,7 +88,7 @@ void SwayHotkeys::handleEvent(const Message& m) {
   }
 }
 
-std::string SwayHotkeys::userConfigHint(Key key, unsigned modifiers) const {
+std::string SwayHotkeys::configurationHint(Key key, unsigned modifiers) const {
   return "bindsym " + swayCombo(key, modifiers) + " exec brisval-nimbra --toggle";
 }
 

@@ -14,7 +14,7 @@
 //   every handler; a workspace event "reload" (sway dropped every binding
 //   added at run time when it read its configuration again) adds the
 //   registered bindings again.
-// - userConfigHint(): the line a user can put in sway's configuration
+// - configurationHint(): the line a user can put in sway's configuration
 //   instead, for the status line when the binding is refused.
 //
 // Not implemented:
@@ -49,7 +49,7 @@ class SwayHotkeys final : public HotkeyService {
   void removeHandler(HandlerRef ref) override;
 
   void handleEvent(const Message& message);
-  std::string userConfigHint(Key key, unsigned modifiers) const;
+  std::string configurationHint(Key key, unsigned modifiers) const override;
 
  private:
   std::expected<void, HotkeyStatus> bind(const std::string& combo);

@@ -135,7 +135,7 @@ TEST(HyprlandHotkeysTest, TheShortcutIsBoundInHyprlandsSyntaxAndUnboundAtTheEnd)
     HyprlandHotkeys hotkeys(compositor, "/usr/bin/brisval-nimbra");
     ASSERT_TRUE(hotkeys.registerHotkey(Key::f, kControl | kOption | kCommand));
     hotkeys.handleEvent(Event{"configreloaded", ""});  // Hyprland dropped it: bound again
-    EXPECT_EQ(hotkeys.userConfigHint(Key::f, kControl | kOption | kCommand),
+    EXPECT_EQ(hotkeys.configurationHint(Key::f, kControl | kOption | kCommand),
               "hl.bind(\"CTRL + ALT + SUPER + F\", hl.dsp.exec_cmd(\"brisval-nimbra --toggle\"))");
   }
   int binds = 0;

@@ -93,7 +93,7 @@ TEST_F(SwayHotkeysTest, ARefusedBindingFailsAndOffersTheConfigLine) {
   ASSERT_FALSE(ref);
   EXPECT_EQ(ref.error(), kHotkeyRefused);
   EXPECT_EQ(hotkeys.registerHotkey(Key::f, 0).error(), kHotkeyUnsupported);
-  EXPECT_EQ(hotkeys.userConfigHint(Key::f, kShortcut),
+  EXPECT_EQ(hotkeys.configurationHint(Key::f, kShortcut),
             "bindsym Ctrl+Alt+Mod4+f exec brisval-nimbra --toggle");
 }
 
