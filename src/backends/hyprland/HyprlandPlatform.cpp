@@ -11,15 +11,18 @@ std::expected<std::unique_ptr<HyprlandPlatform>, std::string> HyprlandPlatform::
   std::unique_ptr<HyprlandPlatform> p(new HyprlandPlatform(loop));
   p->ipc = std::move(*ipc);
   p->compositor = std::make_unique<HyprlandCompositor>(*p->ipc);
-  p->windows = std::make_unique<wayland::CompositorWindowServer>(*p->compositor);
+  p->snapshots = std::make_unique<wayland::SnapshotCache>(
+      *p->compositor, [&loop] { return loop.now(); }, wayland::kSnapshotFreshFor);
+  p->windows = std::make_unique<wayland::CompositorWindowServer>(*p->snapshots);
   p->workspace =
-      std::make_unique<wayland::CompositorWorkspace>(*p->compositor, loop, options.identifier);
-  p->accessibility = std::make_unique<wayland::CompositorAccessibility>(*p->compositor);
+      std::make_unique<wayland::CompositorWorkspace>(*p->snapshots, loop, options.identifier);
+  p->accessibility = std::make_unique<wayland::CompositorAccessibility>(*p->snapshots);
   p->hotkeys = std::make_unique<HyprlandHotkeys>(*p->compositor, options.program.string());
   HyprlandPlatform* raw = p.get();
   auto events = HyprlandEvents::open(
       options.folder, loop,
       [raw](const Event& e) {
+        raw->snapshots->invalidate();
         raw->hotkeys->handleEvent(e);
         routeEvent(e, *raw->workspace);
       },

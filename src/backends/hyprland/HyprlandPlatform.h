@@ -34,6 +34,7 @@
 #include "backends/wayland/CompositorAccessibility.h"
 #include "backends/wayland/CompositorWindowServer.h"
 #include "backends/wayland/CompositorWorkspace.h"
+#include "backends/wayland/SnapshotCache.h"
 #include "backends/wayland/WaylandConnection.h"
 #include "backends/wayland/WaylandOutputs.h"
 #include "backends/wayland/WaylandPanelHost.h"
@@ -59,6 +60,8 @@ class HyprlandPlatform {
   MainLoop& loop;
   std::unique_ptr<HyprlandIpc> ipc;
   std::unique_ptr<HyprlandCompositor> compositor;
+  // What the shared services read through: one read serves a whole pass.
+  std::unique_ptr<wayland::SnapshotCache> snapshots;
   std::unique_ptr<wayland::CompositorWindowServer> windows;
   std::unique_ptr<wayland::CompositorWorkspace> workspace;
   std::unique_ptr<wayland::CompositorAccessibility> accessibility;

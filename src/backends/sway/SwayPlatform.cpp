@@ -11,15 +11,18 @@ std::expected<std::unique_ptr<SwayPlatform>, std::string> SwayPlatform::open(
   std::unique_ptr<SwayPlatform> p(new SwayPlatform(loop));
   p->ipc = std::move(*ipc);
   p->compositor = std::make_unique<SwayCompositor>(*p->ipc);
-  p->windows = std::make_unique<wayland::CompositorWindowServer>(*p->compositor);
+  p->snapshots = std::make_unique<wayland::SnapshotCache>(
+      *p->compositor, [&loop] { return loop.now(); }, wayland::kSnapshotFreshFor);
+  p->windows = std::make_unique<wayland::CompositorWindowServer>(*p->snapshots);
   p->workspace =
-      std::make_unique<wayland::CompositorWorkspace>(*p->compositor, loop, options.identifier);
-  p->accessibility = std::make_unique<wayland::CompositorAccessibility>(*p->compositor);
+      std::make_unique<wayland::CompositorWorkspace>(*p->snapshots, loop, options.identifier);
+  p->accessibility = std::make_unique<wayland::CompositorAccessibility>(*p->snapshots);
   p->hotkeys = std::make_unique<SwayHotkeys>(*p->ipc, options.shortcutTag);
   SwayPlatform* raw = p.get();
   auto events = SwayEvents::open(
       options.socket, {"window", "workspace", "binding"}, loop,
       [raw](const Message& m) {
+        raw->snapshots->invalidate();
         raw->hotkeys->handleEvent(m);
         routeEvent(m, *raw->workspace);
       },

@@ -31,6 +31,7 @@
 #include "backends/wayland/CompositorAccessibility.h"
 #include "backends/wayland/CompositorWindowServer.h"
 #include "backends/wayland/CompositorWorkspace.h"
+#include "backends/wayland/SnapshotCache.h"
 #include "backends/thread/ThreadWorkQueue.h"
 #include "backends/wayland/WaylandConnection.h"
 #include "backends/wayland/WaylandOutputs.h"
@@ -58,6 +59,8 @@ class SwayPlatform {
   MainLoop& loop;
   std::unique_ptr<SwayIpc> ipc;
   std::unique_ptr<SwayCompositor> compositor;
+  // What the shared services read through: one read serves a whole pass.
+  std::unique_ptr<wayland::SnapshotCache> snapshots;
   std::unique_ptr<wayland::CompositorWindowServer> windows;
   std::unique_ptr<wayland::CompositorWorkspace> workspace;
   std::unique_ptr<wayland::CompositorAccessibility> accessibility;

@@ -1,0 +1,59 @@
+// One read of a compositor's windows serves the readers of a pass, and a
+// change (a focus, an event) is read anew.
+
+#include <gtest/gtest.h>
+
+#include "backends/wayland/SnapshotCache.h"
+
+namespace nimbra::wayland {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CountingCompositor final : public CompositorIpc {
+ public:
+  std::optional<CompositorSnapshot> readWindows() override {
+    ++reads;
+    if (failing) return std::nullopt;
+    CompositorSnapshot s;
+    s.windows.push_back(CompositorWindow{.id = reads});
+    return s;
+  }
+  bool focusWindow(std::int64_t id) override {
+    focused = id;
+    return true;
+  }
+  int reads = 0;
+  bool failing = false;
+  std::int64_t focused = 0;
+};
+
+TEST(SnapshotCacheTest, ReadsOnceWhileFreshAndAnewAfterAChange) {
+  CountingCompositor compositor;
+  TimePoint now{};
+  SnapshotCache cache(compositor, [&now] { return now; }, 8ms);
+  EXPECT_EQ(cache.readWindows()->windows[0].id, 1);
+  now += 5ms;
+  EXPECT_EQ(cache.readWindows()->windows[0].id, 1);  // the same pass
+  now += 5ms;
+  EXPECT_EQ(cache.readWindows()->windows[0].id, 2);  // stale: read again
+  cache.invalidate();                                 // an event came
+  EXPECT_EQ(cache.readWindows()->windows[0].id, 3);
+  EXPECT_TRUE(cache.focusWindow(7));
+  EXPECT_EQ(compositor.focused, 7);
+  EXPECT_EQ(cache.readWindows()->windows[0].id, 4);  // a focus changes the order
+}
+
+TEST(SnapshotCacheTest, AFailedReadIsNotKept) {
+  CountingCompositor compositor;
+  TimePoint now{};
+  SnapshotCache cache(compositor, [&now] { return now; }, 8ms);
+  compositor.failing = true;
+  EXPECT_FALSE(cache.readWindows());
+  compositor.failing = false;
+  EXPECT_TRUE(cache.readWindows());
+  EXPECT_EQ(compositor.reads, 2);
+}
+
+}  // namespace
+}  // namespace nimbra::wayland
