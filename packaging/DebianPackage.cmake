@@ -1,7 +1,10 @@
 # The Debian package of the install rules (cpack --preset package).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${NIMBRA_PACKAGE_NAME})
-set(CPACK_PACKAGE_VERSION ${NIMBRA_VERSION})
+# A package built for another Debian release than the host's names it
+# (~deb13): its dependencies are that release's libraries.
+set(NIMBRA_PACKAGE_SUFFIX "" CACHE STRING "Appended to the package's version")
+set(CPACK_PACKAGE_VERSION ${NIMBRA_VERSION}${NIMBRA_PACKAGE_SUFFIX})
 set(CPACK_PACKAGE_VENDOR BRISVAL)
 set(CPACK_PACKAGE_CONTACT "BRISVAL Packaging <packages@brisval.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "focus utility that softens everything behind one window")

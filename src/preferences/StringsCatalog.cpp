@@ -41,16 +41,21 @@ void StringsCatalog::load(std::string_view code) {
   if (!std::filesystem::exists(path, ec)) return;  // an untranslated language: English keys
 
   auto table = readStringsTableFile(path);
-  if (table) {
-    table_ = std::move(*table);
+  if (!table) {
+    reportUnreadable(path, table.error());
     return;
   }
-  if (reported_.insert(path).second) {
-    *diagnostics_ << "[NIMBRA] Ignoring strings table " << path.string() << ": "
-                  << table.error().reason;
-    if (table.error().line > 0) *diagnostics_ << " (line " << table.error().line << ")";
-    *diagnostics_ << "; showing English texts.\n";
-  }
+  // Swapped out rather than moved: gcc 14 takes the moved-from map left in
+  // the expected for its error's string and warns of a delete of a local.
+  table_.emplace().swap(*table);
+}
+
+void StringsCatalog::reportUnreadable(const std::filesystem::path& path,
+                                      const StringsTableError& error) {
+  if (!reported_.insert(path).second) return;
+  *diagnostics_ << "[NIMBRA] Ignoring strings table " << path.string() << ": " << error.reason;
+  if (error.line > 0) *diagnostics_ << " (line " << error.line << ")";
+  *diagnostics_ << "; showing English texts.\n";
 }
 
 }  // namespace nimbra

@@ -28,6 +28,7 @@ class StringsCatalog {
 
  private:
   void load(std::string_view code);
+  void reportUnreadable(const std::filesystem::path& path, const StringsTableError& error);
 
   std::optional<std::filesystem::path> directory_;
   std::ostream* diagnostics_;
