@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/TaskLabel.h"
+
 namespace nimbra::x11 {
 namespace {
 
@@ -176,6 +178,7 @@ Connection X11Connection::onEvent(std::uint8_t type, EventHandler handler) {
 }
 
 void X11Connection::dispatchPending() {
+  TaskLabel::name("X events");
   drainPosted_.store(false);
   std::weak_ptr<X11Connection*> alive = self_;
   for (;;) {
