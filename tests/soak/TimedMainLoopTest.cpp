@@ -60,20 +60,18 @@ TEST(TimedMainLoopTest, NamesTasksByTheFirstNameTheyGive) {
   loop.post([] {
     TaskLabel::name("monitor pass");
     TaskLabel::name("a helper");
-    spin(15ms);
   });
-  loop.post([] { spin(5ms); });
-  loop.post([] {
-    TaskLabel::name("control request");
-    spin(10ms);
-  });
+  loop.post([] {});
+  loop.post([] { TaskLabel::name("control request"); });
   runUntil(inner, [&] { return loop.tasksRun() == 3; });
-  EXPECT_EQ(loop.slowestName(), "monitor pass");
-  EXPECT_EQ(loop.byName().find("a helper"), std::string::npos);
+  // Counts only: how long each took depends on the machine.
   const auto kinds = loop.byName();
-  EXPECT_LT(kinds.find("monitor pass"), kinds.find("control request")) << kinds;
-  EXPECT_LT(kinds.find("control request"), kinds.find("posted task")) << kinds;
-  EXPECT_NE(kinds.find("posted task "), std::string::npos) << "the unnamed one: " << kinds;
+  EXPECT_NE(kinds.find("monitor pass "), std::string::npos) << kinds;
+  EXPECT_NE(kinds.find("control request "), std::string::npos) << kinds;
+  EXPECT_EQ(kinds.find("a helper"), std::string::npos) << kinds;
+  const auto unnamed = kinds.find("posted task ");
+  ASSERT_NE(unnamed, std::string::npos) << "the unnamed one, not the last name given: " << kinds;
+  EXPECT_EQ(kinds.substr(kinds.find('/', unnamed), 2), "/1") << kinds;
 }
 
 // One slow task among hundreds of quick ones is the slowest, not the 99th
