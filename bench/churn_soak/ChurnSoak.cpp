@@ -12,6 +12,7 @@
 // slowest task of the program's loop. Exits 1 on a crash, a sanitizer
 // report or a lost setting; never because of a time or a size.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -75,6 +76,9 @@ class Soak {
   std::string crashNote_;
   long rssStartKb_ = 0, rssEndKb_ = 0;
   double slowestReplyMs_ = 0;
+  // Replies under churn only: not the start, nor the checks after the restart.
+  std::vector<double> replyMs_;
+  bool countReplies_ = false;
   std::string slowestRequest_;
   std::string slowestTask_ = "unknown";
   int switches_ = 0, locksAsked_ = 0, locksTaken_ = 0;
@@ -123,6 +127,8 @@ void Soak::startProgram() {
 std::optional<std::string> Soak::ask(const std::string& request) {
   auto reply = askProgram(socket_, request, kReplyTimeout);
   if (!reply) return std::nullopt;
+  if (!countReplies_) return reply->line;
+  replyMs_.push_back(reply->took.count());
   if (reply->took.count() > slowestReplyMs_) {
     slowestReplyMs_ = reply->took.count();
     slowestRequest_ = request.substr(0, request.find(' '));
@@ -250,10 +256,14 @@ int Soak::summary() {
   std::printf("soak: resident memory, panel open: start %.1f MB, end %.1f MB, growth %.1f MB\n",
               double(rssStartKb_) / 1024, double(rssEndKb_) / 1024,
               double(rssEndKb_ - rssStartKb_) / 1024);
-  std::printf(
-      "soak: slowest task of the program's loop under churn: %s; slowest control reply %.1f ms "
-      "(%s)\n",
-      slowestTask_.c_str(), slowestReplyMs_, slowestRequest_.c_str());
+  std::printf("soak: slowest task of the program's loop under churn: %s\n", slowestTask_.c_str());
+  std::sort(replyMs_.begin(), replyMs_.end());
+  const auto replyAt = [&](double share) {
+    return replyMs_.empty() ? 0.0 : replyMs_[std::size_t(share * double(replyMs_.size() - 1))];
+  };
+  std::printf("soak: control replies %zu: p50 %.1f ms p99 %.1f ms, slowest %.1f ms (%s)\n",
+              replyMs_.size(), replyAt(0.5), replyAt(0.99), slowestReplyMs_,
+              slowestRequest_.c_str());
   std::printf("soak: mode switches %d, locks taken %d of %d asked\n", switches_, locksTaken_,
               locksAsked_);
   std::string lost;
@@ -278,7 +288,9 @@ int Soak::run() try {
   churnFor(warmUp, true);
   rssStartKb_ = panelResidentKb();
   ask("timing");  // the slowest task from here on: passes under churn, not the panel's building
+  countReplies_ = true;
   churnFor(total - warmUp, true);
+  countReplies_ = false;
   if (auto timing = ask("timing")) slowestTask_ = *timing;
   rssEndKb_ = panelResidentKb();
   restartServer();

@@ -5,7 +5,7 @@
 // - Shortcut to backdrop: Control-Alt-Super-F pressed through XTest by a
 //   watching client until a backdrop panel maps, both on the X server's
 //   clock (the F key's press stamped as the server handles it, the MapNotify
-//   stamped on arrival), p50/p95 over ROUNDS (goal: p95 ≤ 100 ms).
+//   stamped on arrival), p50/p95 over ROUNDS (goal: p95 ≤ 16 ms).
 // - Tray click to panel: from the click on the icon (xdotool) until the
 //   program says the panel is open, p50/p95 over ROUNDS.
 //

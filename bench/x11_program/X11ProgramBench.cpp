@@ -53,6 +53,22 @@ double processSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Times any thread of `pid` went to sleep so far (voluntary context
+// switches): each is one wake-up once it runs again.
+long wakeUps(pid_t pid) {
+  long total = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "status");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("voluntary_ctxt_switches:")) total += std::atol(line.c_str() + 24);
+    }
+  }
+  return total;
+}
+
 std::filesystem::path freshConfig(const char* name, const std::string& settings) {
   auto dir = std::filesystem::temp_directory_path() /
              (std::string("nimbra-bench-") + name + "-" + std::to_string(getpid()));
@@ -89,13 +105,17 @@ void idleProcessorUse(double seconds, bool compatibility) {
   }
   std::this_thread::sleep_for(1s);  // past start-up
   const double before = processSeconds(program->pid());
+  const long sleptBefore = wakeUps(program->pid());
   const auto start = Clock::now();
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const double used = processSeconds(program->pid()) - before;
+  const long woke = wakeUps(program->pid()) - sleptBefore;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf(
-      "idle, backdrop on, %s, %.0f s: %.3f s of processor = %.3f %% of one core (goal <= 0.3 %%)\n",
-      compatibility ? "compatibility" : "stationary", wall, used, 100.0 * used / wall);
+      "idle, backdrop on, %s, %.0f s: %.3f s of processor = %.3f %% of one core (goal <= 0.05 "
+      "%%), %.0f wake-ups per minute\n",
+      compatibility ? "compatibility" : "stationary", wall, used, 100.0 * used / wall,
+      60.0 * double(woke) / wall);
   program->stop();
   std::filesystem::remove_all(config);
   (void)editor;
@@ -209,7 +229,7 @@ void holeFollowing(int moves) {
   std::printf(
       "hole follows a moved window (compatibility): p50 %.0f ms, p95 %.0f ms, max %.0f ms over %zu "
       "moves, "
-      "%d missed (goal p95 <= 50 ms; X server clock, 1 ms steps)\n",
+      "%d missed (goal p95 <= 33 ms; X server clock, 1 ms steps)\n",
       at(0.5), at(0.95), ms.back(), ms.size(), missed);
   xcb_disconnect(c);
   program->stop();

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
       nimbra::linux_backend::PollMainLoop loop;
       auto p = nimbra::x11::X11Platform::open(loop, {display.c_str(), "", "/bin/true"});
       if (p) {
-        (void)nimbra::x11::windowTable(
+        (void)nimbra::windowTable(
             (*p)->windows->onScreenWindows(), getpid(),
             [&](nimbra::ProcessID pid) { return (*p)->workspace->application(pid); });
       }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "model/UnicodeText.h"
+#include "platform/TaskLabel.h"
 
 namespace nimbra::app {
 
@@ -255,6 +256,7 @@ void ControlServer::read(std::uint64_t id) {
 }
 
 void ControlServer::answer(std::uint64_t id, const std::string& request) {
+  TaskLabel::name("control request");
   std::string line = request;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > options_.maxRequest) {

@@ -47,8 +47,11 @@ void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMain
   };
   handlers.diagnostics["timing"] = [&loop](const std::string& argument) {
     if (!argument.empty()) return std::string("error: timing takes no argument");
-    const auto reply = "slowest-task-us " + std::to_string(loop.slowestTask().count()) + " tasks " +
-                       std::to_string(loop.tasksRun());
+    // The slowest task by name, then every kind of task: "name longest/count".
+    const auto reply = "slowest-task-us " + std::to_string(loop.slowestTask().count()) + " (" +
+                       loop.slowestName() + ") p99-us " +
+                       std::to_string(loop.percentile99().count()) + " tasks " +
+                       std::to_string(loop.tasksRun()) + "; " + loop.byName();
     loop.restart();
     return reply;
   };

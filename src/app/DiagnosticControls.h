@@ -12,9 +12,12 @@ namespace nimbra::app {
 //                                    with the mode in force
 //   lock WINDOW                      locks the window with that number, as
 //                                    picking it in the panel does
-//   timing                           "slowest-task-us N tasks M": the longest
-//                                    single task of the main loop since the
-//                                    last timing request, which starts afresh
+//   timing                           "slowest-task-us N (NAME) p99-us P tasks
+//                                    M; NAME LONGEST/COUNT, ...": the longest
+//                                    single task of the main loop and its
+//                                    kind, the 99th percentile, and every
+//                                    kind of task, since the last timing
+//                                    request, which starts afresh
 // The desktop program adds
 //   restart                          ends as Quit does and starts again with
 //                                    the same options, as "Restart Now"

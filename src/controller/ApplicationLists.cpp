@@ -41,6 +41,8 @@ class NameOrder {
 
 void NimbraController::updateRunningApps() {
   const Batch batch(*this);
+  // An application that ended may have been the locked one's.
+  wakeMonitorClock();
   const auto own = platform_.workspace.ownBundleIdentifier();
   std::vector<AppChoice> apps;
   for (const auto& app : platform_.workspace.runningApplications()) {

@@ -1,4 +1,5 @@
 #include "controller/NimbraController.h"
+#include "platform/TaskLabel.h"
 
 namespace nimbra {
 
@@ -37,8 +38,18 @@ std::vector<ProcessID> NimbraController::companionProcesses(ProcessID lockedPid)
 
 void NimbraController::finishCompatibility(std::uint64_t generation, ProcessID pid,
                                            const NimbraGeometrySample& sample) {
+  TaskLabel::name("cut-out reshape");
   const Batch batch(*this);
   geometryInFlight_ = false;
+  showSample(generation, pid, sample);
+  if (readAgain_) {
+    readAgain_ = false;
+    framePass();
+  }
+}
+
+void NimbraController::showSample(std::uint64_t generation, ProcessID pid,
+                                  const NimbraGeometrySample& sample) {
   const bool current = generation == sampleGeneration_ && usesCompatibilityMode() && isEnabled_ &&
                        pinnedWindow_ && pinnedWindow_->pid == pid;
   if (!current) return;

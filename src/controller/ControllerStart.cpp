@@ -1,4 +1,5 @@
 #include "controller/NimbraController.h"
+#include "platform/TaskLabel.h"
 
 namespace nimbra {
 
@@ -60,6 +61,7 @@ void NimbraController::start() {
 }
 
 void NimbraController::screensChanged() {
+  TaskLabel::name("screens changed");
   const Batch batch(*this);
   renderer_->rebuildScreens();
   refresh();
@@ -69,13 +71,18 @@ void NimbraController::screensChanged() {
 // pass is due at most every 0.14 s, which on that clock is every fifth tick,
 // so the stationary clock ticks only then: the same passes without the four
 // idle wake-ups in between. Exactly one clock runs at any time.
+//
+// Polling is what a desktop that announces no window changes needs. One
+// that announces them (windows, focus, stacking, screens, compositor) lets
+// the clock rest while it is still and the backdrop is settled: a safety
+// pass every two seconds for whatever it might not announce, and the usual
+// rate again from the next announced change.
 void NimbraController::startMonitorTimer(MonitorCadence cadence) {
   if (!hasStarted_) return;
   monitorCadence_ = cadence;
-  int ticks = 1;
-  if (cadence == MonitorCadence::stationary) ticks = kTicksPerStationaryPass;
-  if (cadence == MonitorCadence::heartbeat) ticks = kTicksPerHeartbeat;
-  const Duration interval = seconds(kMonitorTickSeconds * ticks);
+  Duration interval = kRestingPassInterval;
+  if (cadence == MonitorCadence::stationary) interval = seconds(kMonitorTickSeconds * kTicksPerStationaryPass);
+  if (cadence == MonitorCadence::fast) interval = seconds(kMonitorTickSeconds);
   monitorTimer_ =
       platform_.loop.repeat(interval, seconds(0.005), later(&NimbraController::monitorTick));
 }
@@ -83,8 +90,24 @@ void NimbraController::startMonitorTimer(MonitorCadence cadence) {
 // On start and on a mode switch, compatibility mode begins fast, so a window
 // the user is moving right now is followed; the quiet second counts from here.
 void NimbraController::restartMonitorClock() {
-  lastWindowChange_ = platform_.loop.now();
+  lastChange_ = platform_.loop.now();
   startMonitorTimer(usesCompatibilityMode() ? MonitorCadence::fast : MonitorCadence::stationary);
+}
+
+void NimbraController::wakeMonitorClock() {
+  lastChange_ = platform_.loop.now();
+  if (monitorCadence_ == MonitorCadence::resting) restartMonitorClock();
+}
+
+bool NimbraController::mayRest() const {
+  if (!platform_.workspace.announcesWindowChanges()) return false;
+  if (platform_.loop.now() - lastChange_ <= kQuietBeforeSlowClock) return false;
+  if (!isEnabled_) return true;
+  // A locked window briefly missing is counted pass by pass; one gone for
+  // good comes back with an announcement.
+  const bool missing = missingWindowSamples_ > 0 && !pinnedWindowUnavailable_;
+  return !missing && !restorationPending_ && !readAgain_ && !framePass_.active() &&
+         renderer_->settled() && compatibilityRenderer_->settled();
 }
 
 void NimbraController::switchRenderers(bool clockChanges) {
@@ -95,38 +118,54 @@ void NimbraController::switchRenderers(bool clockChanges) {
 }
 
 void NimbraController::monitorTick() {
+  TaskLabel::name("monitor clock pass");
   const Batch batch(*this);
-  if (usesCompatibilityMode()) {
-    // A desktop that announces every window change needs no 30 Hz poll while
-    // nothing moves: after a quiet second the clock slows to a heartbeat
-    // twice a second, whose ticks still run a pass for anything the desktop
-    // did not announce.
-    const bool quiet = platform_.loop.now() - lastWindowChange_ > kQuietBeforeSlowClock;
-    if (monitorCadence_ == MonitorCadence::fast && quiet &&
-        platform_.workspace.announcesWindowChanges()) {
-      startMonitorTimer(MonitorCadence::heartbeat);
-    }
+  // Judged before the pass, whose own geometry read is then still out.
+  if (monitorCadence_ != MonitorCadence::resting && mayRest()) {
+    startMonitorTimer(MonitorCadence::resting);
+  }
+  inClockPass_ = true;
+  if (usesCompatibilityMode() || monitorCadence_ == MonitorCadence::resting) {
     // The cut-out follows a moving window: every tick.
     refresh();
-    return;
-  }
-  const TimePoint now = platform_.loop.now();
-  if (now - lastStationaryUpdate_ >= kStationaryInterval) {
+  } else if (const TimePoint now = platform_.loop.now();
+             now - lastStationaryUpdate_ >= kStationaryInterval) {
     lastStationaryUpdate_ = now;
     refresh();
   }
+  inClockPass_ = false;
 }
 
 // Stationary mode ignores window changes: its panels cover whole screens
 // below the locked window, so a move changes nothing they draw, and a
 // restack comes as stackingChanged.
 void NimbraController::windowsChanged() {
+  TaskLabel::name("windows changed");
   if (!usesCompatibilityMode() || !isEnabled_) return;
-  lastWindowChange_ = platform_.loop.now();
-  if (monitorCadence_ == MonitorCadence::fast) return;  // the next tick follows
-  // The first move after a quiet spell is followed at once, not a tick later.
-  startMonitorTimer(MonitorCadence::fast);
-  refresh();
+  wakeMonitorClock();
+  // The answer of a read that is out may predate this change: it is read
+  // again once that answer is in, as the clock may be resting.
+  if (geometryInFlight_) readAgain_ = true;
+  framePass();
+}
+
+// The cut-out follows the announcement rather than the next tick: the first
+// change after a frame without one is read at once, later ones in the same
+// frame wait for its end, so a drag costs at most one read per frame.
+void NimbraController::framePass() {
+  if (framePass_.active()) return;
+  const TimePoint now = platform_.loop.now();
+  const Duration wait = lastFramePass_ + kFrameInterval - now;
+  auto pass = life_.guard([this] {
+    framePass_ = TaskHandle{};
+    lastFramePass_ = platform_.loop.now();
+    refresh();
+  });
+  if (wait <= Duration::zero()) {
+    pass();
+  } else {
+    framePass_ = platform_.loop.schedule(wait, pass);
+  }
 }
 
 }  // namespace nimbra

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/TaskLabel.h"
+
 namespace nimbra {
 
 namespace {
@@ -32,7 +34,9 @@ std::optional<RunningApp> NimbraController::liveApplication(ProcessID pid) {
 void NimbraController::toggleEnabled() { setIsEnabled(!isEnabled_); }
 
 void NimbraController::recheckOrdering() {
+  TaskLabel::name("stacking changed");
   const Batch batch(*this);
+  wakeMonitorClock();
   if (!isEnabled_ || !pinnedWindow_) return;
   if (usesCompatibilityMode()) {
     compatibilityRenderer_->refront();
@@ -42,6 +46,7 @@ void NimbraController::recheckOrdering() {
 }
 
 void NimbraController::capabilitiesChanged() {
+  TaskLabel::name("compositor changed");
   const Batch batch(*this);
   const PanelCapabilities capabilities = platform_.panels.capabilities();
   publish(glassNotice_, glassNoticeFor(capabilities), ControllerProperty::glassNotice);
@@ -55,8 +60,11 @@ void NimbraController::capabilitiesChanged() {
 }
 
 void NimbraController::refresh() {
+  TaskLabel::name("monitor pass");
   const Batch batch(*this);
+  if (!inClockPass_) wakeMonitorClock();
   ++passCount_;
+  restorationPending_ = false;
   if (!isEnabled_) {
     renderer_->hide();
     compatibilityRenderer_->hide();
@@ -145,13 +153,17 @@ void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
   // The program's own windows in front are left alone, so they can be used.
   if (ownFront) return;
   if (!front || front->pid != locked.pid) {
+    restorationPending_ = true;
     restoreLockedFocus(false);
     return;
   }
   if (!onScreen) return;
   // Another window of the same application came in front of the locked one.
   const auto top = locator_.foremostNormalWindow(locked.pid, locked.id, isSafari(*front), windows);
-  if (top && *top != locked.id) restoreLockedFocus(false);
+  if (top && *top != locked.id) {
+    restorationPending_ = true;
+    restoreLockedFocus(false);
+  }
 }
 
 }  // namespace nimbra

@@ -65,11 +65,16 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   static constexpr Duration kStationaryInterval = std::chrono::milliseconds(140);
   static constexpr double kMonitorTickSeconds = 1.0 / 30;
   static constexpr int kTicksPerStationaryPass = 5;
-  // Compatibility mode's pass rate while an announcing desktop is quiet.
-  static constexpr int kTicksPerHeartbeat = 15;
-  // With a desktop that announces window changes, compatibility mode keeps
-  // the fast clock this long after the last announced change.
+  // With a desktop that announces its changes, a still desktop with a
+  // settled backdrop gets only this safety pass, for what the desktop might
+  // not announce.
+  static constexpr Duration kRestingPassInterval = std::chrono::seconds(2);
+  // With such a desktop, the usual clock runs this long after the last
+  // announced change before it may rest.
   static constexpr Duration kQuietBeforeSlowClock = std::chrono::seconds(1);
+  // A moved window's cut-out is reshaped from the announcement, at most once
+  // per frame at 60 Hz.
+  static constexpr Duration kFrameInterval = std::chrono::microseconds(16667);
   static constexpr Duration kRestorationInterval = std::chrono::milliseconds(550);
   static constexpr std::size_t kMaxFocusWindows = 30;
   static constexpr const char* kInitialFeedback = textKey("Changes are saved automatically.");
@@ -251,9 +256,17 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void afterStyleChange();
 
   // The monitor pass and its branches
-  enum class MonitorCadence { stationary, fast, heartbeat };
+  enum class MonitorCadence { stationary, fast, resting };
   void startMonitorTimer(MonitorCadence cadence);
   void restartMonitorClock();
+  // Something changed: passes run at the mode's usual rate again, and the
+  // quiet second counts from now.
+  void wakeMonitorClock();
+  // Whether the clock may rest: an announcing desktop quiet for a second,
+  // and nothing a later pass would still have to finish.
+  bool mayRest() const;
+  // A pass for a change the desktop announced, at most one per frame.
+  void framePass();
   // After the mode the backdrop runs in changed: the other renderer takes
   // over on the next pass, and geometry reads in flight are dropped.
   void switchRenderers(bool clockChanges);
@@ -271,6 +284,7 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   std::vector<ProcessID> companionProcesses(ProcessID lockedPid);
   void finishCompatibility(std::uint64_t generation, ProcessID pid,
                            const NimbraGeometrySample& sample);
+  void showSample(std::uint64_t generation, ProcessID pid, const NimbraGeometrySample& sample);
   std::optional<RunningApp> liveApplication(ProcessID pid);
 
   // Focus session
@@ -309,7 +323,17 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   std::unique_ptr<GlobalHotkey> hotkey_;
   TaskHandle monitorTimer_;
   MonitorCadence monitorCadence_ = MonitorCadence::stationary;
-  TimePoint lastWindowChange_ = kDistantPast;
+  TimePoint lastChange_ = kDistantPast;
+  // Set while the clock's own pass runs, which is no change of anything.
+  bool inClockPass_ = false;
+  // The last pass asked to bring the locked window back in front; the
+  // window manager's answer is checked by the next one.
+  bool restorationPending_ = false;
+  // Compatibility mode: the coalesced pass for announced moves, and whether
+  // a move came while a geometry read was out (its answer is stale).
+  TaskHandle framePass_;
+  TimePoint lastFramePass_ = kDistantPast;
+  bool readAgain_ = false;
   bool hasStarted_ = false;
   TaskHandle sessionTimer_;
   std::vector<Connection> observers_;

@@ -50,6 +50,9 @@ class CompatibilityOverlayCoordinator {
   // them. Panels still in front are left alone, so this cannot loop.
   void refront();
 
+  // No fade running that a later pass would have to wait for.
+  bool settled() const { return !fade_.running(); }
+
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
   const PanelFade& fade() const { return fade_; }

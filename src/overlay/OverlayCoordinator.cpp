@@ -2,6 +2,7 @@
 
 #include "overlay/OrderingCheck.h"
 #include "overlay/OverlayPanels.h"
+#include "platform/TaskLabel.h"
 #include "tracking/FrontWindowLocator.h"
 
 namespace nimbra {
@@ -187,6 +188,7 @@ NimbraBackdropStatus OverlayCoordinator::currentOrdering(WindowNumber anchor) co
 }
 
 void OverlayCoordinator::verify(WindowNumber anchor) {
+  TaskLabel::name("ordering check");
   // The work item has run; a stale one (the anchor changed since) does
   // nothing at all.
   pendingVerification_.cancel();

@@ -84,6 +84,12 @@ class OverlayCoordinator {
   void setOnStatus(StatusCallback callback) { onStatus_ = std::move(callback); }
   const StatusCallback& onStatus() const { return onStatus_; }
 
+  // Nothing left that a later pass would have to finish: no check pending,
+  // no fade running, no back-off to end.
+  bool settled() const {
+    return !pendingVerification_.active() && !fade_.running() && loop_.now() >= rejectedUntil_;
+  }
+
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
   bool panelsShown() const { return panels_.anyVisible(); }

@@ -148,16 +148,16 @@ TEST_F(CompatibilityPass, StyleChangedDuringAReadIsDrawnInTheNewStyle) {
 }
 
 // A desktop that announces window changes needs the 30 Hz clock only while
-// windows change; in between, a slow heartbeat still runs a pass.
+// windows change; in between, a slow safety pass still runs.
 TEST_F(CompatibilityPass, AnnouncedChangesKeepTheClockFastUntilAQuietSecond) {
   const Duration fast = seconds(1.0 / 30);
-  const Duration slow = seconds(15.0 / 30);
+  const Duration slow = NimbraController::kRestingPassInterval;
   desktop.setAnnouncesWindowChanges(true);
   startCompatible();
   EXPECT_EQ(passesIn(0.5), 15u) << "the mode starts fast";
   passesIn(0.6);
   EXPECT_EQ(monitorClock(), slow) << "slow after a quiet second";
-  EXPECT_EQ(passesIn(1.0), 2u);
+  EXPECT_EQ(passesIn(4.0), 2u);
   answer();
 
   auto passes = controller->passCount();
@@ -171,10 +171,11 @@ TEST_F(CompatibilityPass, AnnouncedChangesKeepTheClockFastUntilAQuietSecond) {
   passes = controller->passCount();
   desktop.moveWindow(doc, Rect{400, 250, 800, 600});
   sim.loop.runPending();
-  EXPECT_EQ(controller->passCount(), passes) << "while fast, the next tick follows";
-  sim.loop.advanceSeconds(1.0 / 30);
+  EXPECT_EQ(controller->passCount(), passes) << "a second move in the same frame waits for its end";
+  sim.loop.advance(NimbraController::kFrameInterval);
+  EXPECT_EQ(controller->passCount(), passes + 1) << "one pass at the end of the frame";
   answer();
-  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{400, 250, 800, 600}})) << "within one tick";
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{400, 250, 800, 600}})) << "within one frame";
   EXPECT_EQ(monitorClock(), fast) << "each change restarts the quiet second";
 
   passesIn(1.1);
@@ -205,6 +206,79 @@ TEST_F(CompatibilityPass, WindowChangesAreIgnoredWithoutACutOutToFollow) {
     sim.loop.runPending();
     EXPECT_EQ(controller->passCount(), passes);
     EXPECT_EQ(monitorClock(), clock);
+  }
+}
+
+// A move announced while a read is out may come after the read looked: it
+// is read again within a frame of the answer, not a tick later.
+TEST_F(CompatibilityPass, AMoveDuringAReadIsReadAgainAfterIt) {
+  desktop.setAnnouncesWindowChanges(true);
+  startCompatible();
+  answer();
+  passesIn(1.2);
+  answer();
+  ASSERT_EQ(monitorClock(), NimbraController::kRestingPassInterval);
+
+  desktop.moveWindow(doc, Rect{300, 200, 800, 600});
+  sim.loop.runPending();
+  ASSERT_TRUE(controller->geometryInFlight());
+  const auto submitted = reads()->submitted();
+  sim.loop.advance(std::chrono::milliseconds(20));
+  desktop.moveWindow(doc, Rect{500, 300, 800, 600});
+  sim.loop.runPending();
+  EXPECT_EQ(reads()->submitted(), submitted) << "one read at a time";
+  // Past the clock's next tick, which finds the read still out.
+  sim.loop.advance(std::chrono::milliseconds(14));
+  answer();
+  sim.loop.advance(NimbraController::kFrameInterval);
+  EXPECT_EQ(reads()->submitted(), submitted + 1) << "read again within a frame of the answer";
+  answer();
+  EXPECT_EQ(holes(), (std::vector<Rect>{Rect{500, 300, 800, 600}}));
+}
+
+// With a desktop that announces its changes, a still desktop costs a safety
+// pass every two seconds and nothing else, in both modes, with the backdrop
+// on and off; a polled one keeps its rates.
+TEST_F(ControllerFixture, AStillDesktopWakesTheProgramOnlyForTheSafetyPass) {
+  struct Case {
+    const char* name;
+    bool announces, compatibility, enabled;
+    std::uint64_t atMost;  // wake-ups in a minute
+  };
+  const std::vector<Case> cases = {
+      {"stationary", true, false, true, 31},
+      {"compatibility", true, true, true, 31},
+      {"backdrop off", true, false, false, 31},
+      {"polled stationary", false, false, true, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimPlatform quiet;
+    auto& d = quiet.desktop;
+    d.setAnnouncesWindowChanges(c.announces);
+    d.addOwnApp();
+    const auto app = d.addApp("com.example.editor", "Editor");
+    d.addWindow(app, "Doc", Rect{100, 100, 800, 600});
+    d.setFrontmost(app);
+    quiet.accessibility.setTrusted(true);
+    auto settings = quiet.settings.store("com.brisval.nimbra");
+    settings->put("compatibilityMode", c.compatibility);
+    settings->put("isEnabled", c.enabled);
+    auto still = NimbraController::create(quiet.platform(), ControllerOptions::defaults());
+    still->start();
+    quiet.settle();
+    quiet.loop.advanceSeconds(5);  // the backdrop settles
+    quiet.settle();
+    const auto before = quiet.loop.wakeUps();
+    const auto passes = still->passCount();
+    quiet.loop.advanceSeconds(60);
+    const auto wakeUps = quiet.loop.wakeUps() - before;
+    EXPECT_LE(wakeUps, c.atMost);
+    if (c.announces) {
+      EXPECT_GE(still->passCount() - passes, 29u) << "the safety pass still runs";
+    } else {
+      EXPECT_GE(wakeUps, 300u) << "a desktop that announces nothing is still polled";
+    }
   }
 }
 

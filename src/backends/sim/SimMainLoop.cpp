@@ -51,6 +51,7 @@ void SimMainLoop::advance(Duration d) {
     Entry entry = std::move(it->second);
     queue_.erase(it);
     if (entry.cancelled->load()) continue;
+    if (due > now_) ++wakeUps_;
     now_ = std::max(now_, due);
     if (entry.interval > Duration::zero()) {
       // A timer that fell behind (a suspended machine) fires once, then

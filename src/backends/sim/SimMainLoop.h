@@ -45,6 +45,9 @@ class SimMainLoop final : public MainLoop {
   std::vector<TimerInfo> activeTimers() const;
   // Tasks and timers waiting (cancelled ones excluded).
   std::size_t pendingCount() const;
+  // The times the loop woke from sleep so far: each virtual moment at
+  // which a timer or a delayed task ran (what it posted counts with it).
+  std::uint64_t wakeUps() const { return wakeUps_; }
 
  private:
   struct Entry {
@@ -60,6 +63,7 @@ class SimMainLoop final : public MainLoop {
 
   TimePoint now_{};
   std::uint64_t seq_ = 0;
+  std::uint64_t wakeUps_ = 0;
   std::map<Key, Entry> queue_;
   std::mutex inboxMutex_;
   std::vector<Task> inbox_;

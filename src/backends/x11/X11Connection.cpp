@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/TaskLabel.h"
+
 namespace nimbra::x11 {
 namespace {
 
@@ -16,6 +18,11 @@ using namespace std::chrono_literals;
 // A waiting reader sleeps at most this long before looking again: another
 // thread may have read our reply off the socket, leaving it unreadable.
 constexpr auto kReplySlice = 1ms;
+// How long one turn of the loop handles events. A server busy with many
+// changing windows sends events as fast as they are handled; without a
+// limit one turn could go on for a second while a control request, a pass
+// or the shortcut waits. The rest is handled on the next turn.
+constexpr auto kDispatchBudget = 4ms;
 
 std::string connectionErrorText(int code) {
   switch (code) {
@@ -176,8 +183,15 @@ Connection X11Connection::onEvent(std::uint8_t type, EventHandler handler) {
 }
 
 void X11Connection::dispatchPending() {
+  TaskLabel::name("X events");
   drainPosted_.store(false);
   std::weak_ptr<X11Connection*> alive = self_;
+  // Without a loop to hand the rest to, everything is handled now.
+  const bool attached = [&] {
+    std::lock_guard lock(loopMutex_);
+    return loop_ != nullptr;
+  }();
+  const auto end = std::chrono::steady_clock::now() + kDispatchBudget;
   for (;;) {
     XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(conn_));
     if (!event) event.reset(xcb_poll_for_queued_event(conn_));
@@ -185,6 +199,10 @@ void X11Connection::dispatchPending() {
     dispatch(*event);
     // A handler may have ended the connection's owner.
     if (alive.expired()) return;
+    if (attached && std::chrono::steady_clock::now() >= end) {
+      postDrain();
+      return;
+    }
   }
   checkLost();
 }

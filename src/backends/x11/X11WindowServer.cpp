@@ -33,21 +33,37 @@ std::optional<Rect> intersection(const Rect& a, const Rect& b) {
 }  // namespace
 
 X11WindowServer::X11WindowServer(X11Connection& conn) : conn_(conn) {
+  auto* c = conn_.raw();
+  // Everything a read of the list needs to know comes in two round trips:
+  // the extensions' presence rides along with the atoms, then both
+  // versions are asked together. The window types are interned here too,
+  // or the first window of each type would cost a round trip of its own.
+  xcb_prefetch_extension_data(c, &xcb_res_id);
+  xcb_prefetch_extension_data(c, &xcb_randr_id);
   conn_.internAtoms({"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
                      "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
                      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_OPACITY", "_NET_WORKAREA",
-                     "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS"});
-  auto* c = conn_.raw();
+                     "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE_NORMAL",
+                     "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_SPLASH",
+                     "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_DOCK",
+                     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                     "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_MENU",
+                     "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                     "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_COMBO",
+                     "_NET_WM_WINDOW_TYPE_DND"});
   const auto* res = xcb_get_extension_data(c, &xcb_res_id);
-  if (res && res->present) {
-    auto version =
-        conn_.await<xcb_res_query_version_reply_t>(xcb_res_query_version(c, 1, 2).sequence);
+  const auto* randr = xcb_get_extension_data(c, &xcb_randr_id);
+  std::optional<xcb_res_query_version_cookie_t> resVersion;
+  std::optional<xcb_randr_query_version_cookie_t> randrVersion;
+  if (res && res->present) resVersion = xcb_res_query_version(c, 1, 2);
+  // The server answers monitor requests only to clients that said 1.5.
+  if (randr && randr->present) randrVersion = xcb_randr_query_version(c, 1, 5);
+  if (resVersion) {
+    auto version = conn_.await<xcb_res_query_version_reply_t>(resVersion->sequence);
     hasXRes_ = version && ((*version)->server_major > 1 || (*version)->server_minor >= 2);
   }
-  const auto* randr = xcb_get_extension_data(c, &xcb_randr_id);
-  if (randr && randr->present) {
-    // The server answers monitor requests only to clients that said 1.5.
-    conn_.awaitReply(xcb_randr_query_version(c, 1, 5).sequence);
+  if (randrVersion) {
+    conn_.awaitReply(randrVersion->sequence);
     xcb_randr_select_input(
         c, conn_.root(),
         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
@@ -191,18 +207,23 @@ std::map<xcb_window_t, X11WindowServer::Client> X11WindowServer::resolveClients(
     probes.push_back(
         {t, xcb_get_property(c, 0, t, wmState, XCB_ATOM_ANY, 0, 0), xcb_query_tree(c, t)});
   }
-  std::vector<std::pair<xcb_window_t, std::vector<std::pair<xcb_window_t, std::uint64_t>>>> inner;
+  // Every answer of the first round is in before the second is sent: a
+  // request queued between two waits would go out with a write of its own.
+  std::vector<std::pair<xcb_window_t, XcbPtr<xcb_query_tree_reply_t>>> frames;
   for (auto& p : probes) {
     auto state = conn_.await<xcb_get_property_reply_t>(p.state.sequence, deadline);
     auto tree = conn_.await<xcb_query_tree_reply_t>(p.tree.sequence, deadline);
     if (state && (*state)->type != XCB_NONE) {
       found[p.top] = Client{p.top, true};
-      continue;
+    } else if (tree) {
+      frames.emplace_back(p.top, std::move(*tree));
     }
-    if (!tree) continue;
-    auto& asks = inner.emplace_back(p.top, std::vector<std::pair<xcb_window_t, std::uint64_t>>{});
-    const auto* kids = xcb_query_tree_children(tree->get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree->get()); ++i) {
+  }
+  std::vector<std::pair<xcb_window_t, std::vector<std::pair<xcb_window_t, std::uint64_t>>>> inner;
+  for (const auto& [top, tree] : frames) {
+    auto& asks = inner.emplace_back(top, std::vector<std::pair<xcb_window_t, std::uint64_t>>{});
+    const auto* kids = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
       asks.second.emplace_back(
           kids[i], xcb_get_property(c, 0, kids[i], wmState, XCB_ATOM_ANY, 0, 0).sequence);
     }

@@ -12,6 +12,7 @@
 
 #include "BuildSettings.h"
 #include "backends/x11/PropertyReads.h"
+#include "platform/TaskLabel.h"
 
 extern char** environ;
 
@@ -56,8 +57,8 @@ X11Workspace::X11Workspace(X11Connection& conn, X11WindowServer& windows, MainLo
   subscriptions_.push_back(conn_.onEvent(XCB_PROPERTY_NOTIFY, [this](const auto& e) {
     const auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(e);
     if (p.window != conn_.root()) return;
-    if (p.atom == conn_.atom("_NET_CLIENT_LIST")) refreshApplications();
-    if (p.atom == conn_.atom("_NET_ACTIVE_WINDOW")) noteActive();
+    if (p.atom == conn_.atom("_NET_CLIENT_LIST")) clientListChanged();
+    if (p.atom == conn_.atom("_NET_ACTIVE_WINDOW")) activeChanged();
     if (p.atom == conn_.atom("_NET_CLIENT_LIST_STACKING")) stackingMoved();
   }));
   // The two notifications share the layout of their first fields: the
@@ -218,6 +219,35 @@ void X11Workspace::refreshApplications() {
   }
   if (launched) announce(WorkspaceEvent::applicationLaunched);
   if (terminated) announce(WorkspaceEvent::applicationTerminated);
+}
+
+void X11Workspace::clientListChanged() {
+  {
+    std::lock_guard lock(mutex_);
+    snapshot_.reset();
+  }
+  later(applicationsQueued_, &X11Workspace::refreshApplications, "client list read");
+}
+
+void X11Workspace::activeChanged() {
+  {
+    std::lock_guard lock(mutex_);
+    front_.reset();
+  }
+  later(activeQueued_, &X11Workspace::noteActive, "active window read");
+}
+
+void X11Workspace::later(bool& queued, void (X11Workspace::*work)(), const char* name) {
+  if (queued) return;
+  queued = true;
+  std::weak_ptr<X11Workspace*> alive = self_;
+  loop_.post([alive, &queued, work, name] {
+    auto self = alive.lock();
+    if (!self) return;
+    TaskLabel::name(name);
+    queued = false;
+    ((*self)->*work)();
+  });
 }
 
 X11Workspace::Front X11Workspace::readFront(Duration timeout) {

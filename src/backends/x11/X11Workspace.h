@@ -101,6 +101,14 @@ class X11Workspace final : public Workspace {
   // the list changed.
   std::optional<std::vector<AppRecord>> applications();
   void refreshApplications();
+  // The root announced a new client list or active window: what was kept
+  // is dropped at once, and the list is read again on a later turn, once
+  // for a whole burst of announcements (event handling never waits on the
+  // server).
+  void clientListChanged();
+  void activeChanged();
+  // Runs `work` on a later turn unless it is queued already.
+  void later(bool& queued, void (X11Workspace::*work)(), const char* name);
   // The active window and its owner, kept between announcements.
   struct Front {
     std::optional<xcb_window_t> window;
@@ -126,6 +134,8 @@ class X11Workspace final : public Workspace {
   std::optional<Front> front_;
   std::chrono::steady_clock::time_point frontExpires_;
   bool windowsChangeQueued_ = false;  // main thread
+  bool applicationsQueued_ = false;   // main thread
+  bool activeQueued_ = false;         // main thread
   std::map<int, std::pair<WorkspaceEvent, std::shared_ptr<std::function<void()>>>> subscribers_;
   int nextSubscriber_ = 0;
   TaskHandle stackingDebounce_;

@@ -116,5 +116,36 @@ TEST_F(X11ScenarioTest, TheBackdropStaysBelowTheLockedWindowWhenAnotherComesToTh
   }));
 }
 
+// The X server announces every change the passes look at, so on a still
+// desktop the monitor clock rests (a safety pass every two seconds), and
+// the next announced change still brings the locked window back at once.
+TEST_F(X11ScenarioTest, AStillDesktopRestsTheClockAndAnnouncedChangesWakeIt) {
+  auto editor = window({"--class", "editor", "--title", "notes", "--geometry", "600x400+100+100"});
+  auto browser = window({"--class", "browser", "--title", "page", "--geometry", "700x500+300+200"});
+  ASSERT_TRUE(x11->workspace->activate(editor.pid(), std::nullopt));
+  ASSERT_TRUE(runUntil([&] { return frontmostIs(editor.pid()); }));
+  startModel();
+  ASSERT_TRUE(runUntil(
+      [&] {
+        return model->controller().backdropStatus() == NimbraBackdropStatus::active &&
+               panelDirectlyBelow(editor.window, browser.window);
+      },
+      std::chrono::seconds(10)));
+  loop.runFor(std::chrono::seconds(2));  // the quiet second, and the check after the ordering
+
+  const auto passes = model->controller().passCount();
+  loop.runFor(std::chrono::seconds(4));
+  // Polled, these four seconds would hold about 24 passes.
+  EXPECT_LE(model->controller().passCount() - passes, 3u);
+
+  ASSERT_EQ(tool({"xdotool", "windowactivate", std::to_string(browser.window)}), 0);
+  EXPECT_TRUE(runUntil(
+      [&] {
+        return frontmostIs(editor.pid()) && panelDirectlyBelow(editor.window, browser.window) &&
+               model->controller().backdropStatus() == NimbraBackdropStatus::active;
+      },
+      std::chrono::seconds(10)));
+}
+
 }  // namespace
 }  // namespace nimbra::x11
