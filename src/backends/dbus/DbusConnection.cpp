@@ -183,6 +183,27 @@ void Connection::markLost() {
   });
 }
 
+bool Connection::waitUntil(const std::function<bool()>& done, Duration limit) {
+  const std::uint64_t end = monotonicMicroseconds() + microseconds(limit);
+  while (!done()) {
+    if (lost_) return false;
+    const int r = sd_bus_process(bus_, nullptr);
+    if (r < 0) {
+      markLost();
+      return false;
+    }
+    if (r > 0) continue;
+    const std::uint64_t now = monotonicMicroseconds();
+    if (now >= end) break;
+    if (sd_bus_wait(bus_, end - now) < 0) {
+      markLost();
+      return false;
+    }
+  }
+  afterWork();
+  return done();
+}
+
 std::expected<void, Error> Connection::requestName(const std::string& name) {
   sd_bus_error e = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;

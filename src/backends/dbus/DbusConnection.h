@@ -138,6 +138,11 @@ class Connection {
   // The peer behind a unique name. Waits for the daemon's answer.
   std::expected<PeerCredentials, Error> credentialsOf(const std::string& uniqueName);
 
+  // Processes the bus outside the loop until `done` holds or `limit`
+  // passes (start-up, before the loop runs; a command-line tool). True
+  // when it held.
+  bool waitUntil(const std::function<bool()>& done, Duration limit);
+
   // Sends a message built with sd-bus (a reply, an exported object's signal).
   std::expected<void, Error> sendPlain(const Message& m);
 
