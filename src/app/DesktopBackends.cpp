@@ -6,6 +6,9 @@
 #ifdef NIMBRA_HAVE_SWAY
 #include "app/SwayDesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_KWIN
+#include "app/KWinDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -24,6 +27,11 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
       break;
 #endif
     case DesktopKind::kwin:
+#ifdef NIMBRA_HAVE_KWIN
+      return kwinDesktopBackend();
+#else
+      break;
+#endif
     case DesktopKind::gnome:
     case DesktopKind::hyprland:
     case DesktopKind::sim:
