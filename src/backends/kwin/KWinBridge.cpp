@@ -1,5 +1,6 @@
 #include "backends/kwin/KWinBridge.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -21,6 +22,12 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 }  // namespace
+
+std::filesystem::path runtimeFolderFromEnvironment() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') return runtime;
+  return std::filesystem::temp_directory_path();
+}
 
 std::string fillScript(std::string text, const std::string& identifier) {
   replaceAll(text, "@SERVICE@", identifier);

@@ -87,6 +87,10 @@ class KWinBridge {
   bool loaded_ = false;
 };
 
+// The runtime folder KWin and the program share ($XDG_RUNTIME_DIR, else the
+// temporary folder).
+std::filesystem::path runtimeFolderFromEnvironment();
+
 // The script's text with the bus name, path and interface filled in.
 std::string fillScript(std::string text, const std::string& identifier);
 

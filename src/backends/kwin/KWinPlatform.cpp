@@ -1,16 +1,8 @@
 #include "backends/kwin/KWinPlatform.h"
 
-#include <cstdlib>
-
 #include <nlohmann/json.hpp>
 
 namespace nimbra::kwin {
-
-std::filesystem::path runtimeFolderFromEnvironment() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && *runtime != '\0') return runtime;
-  return std::filesystem::temp_directory_path();
-}
 
 std::expected<std::unique_ptr<KWinPlatform>, std::string> KWinPlatform::open(MainLoop& loop,
                                                                              KWinPlatformOptions options) {

@@ -76,8 +76,4 @@ class KWinPlatform {
   Connection outputsChanged_;
 };
 
-// The runtime folder KWin and the program share ($XDG_RUNTIME_DIR, else the
-// temporary folder).
-std::filesystem::path runtimeFolderFromEnvironment();
-
 }  // namespace nimbra::kwin

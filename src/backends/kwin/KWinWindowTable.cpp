@@ -4,7 +4,6 @@
 
 #include "backends/kwin/KWinApplications.h"
 #include "backends/kwin/KWinBridge.h"
-#include "backends/kwin/KWinPlatform.h"
 #include "backends/kwin/KWinWindowServer.h"
 #include "backends/linux/PollMainLoop.h"
 #include "tracking/WindowTable.h"
