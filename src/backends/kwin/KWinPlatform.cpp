@@ -14,7 +14,13 @@ std::expected<std::unique_ptr<KWinPlatform>, std::string> KWinPlatform::open(Mai
   p->wayland->attach(loop);
   p->wayland->onLost([raw](const std::string&) { raw->lost(); });
   p->outputs = std::make_unique<wayland::WaylandOutputs>(*p->wayland, loop);
-  p->windows = std::make_unique<KWinWindowServer>([raw] { return raw->outputs->geometries(); });
+  p->windows = std::make_unique<KWinWindowServer>(KWinWindowServer::Layout{
+      [raw] {
+        const auto outputs = raw->outputs->geometries();
+        const auto primary = wayland::primaryOutput(outputs);
+        return primary ? Point{outputs[*primary].logical.x, outputs[*primary].logical.y} : Point{};
+      },
+      [raw] { return raw->outputs->screens(); }});
 
   KWinBridgeOptions b;
   b.identifier = options.identifier;

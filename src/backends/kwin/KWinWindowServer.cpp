@@ -21,12 +21,12 @@ std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
 
 std::vector<RawWindowRecord> KWinWindowServer::onScreenWindows() { return windowRecords(view()); }
 
-std::vector<Screen> KWinWindowServer::screens() { return wayland::screensFor(outputs_()); }
+std::vector<Screen> KWinWindowServer::screens() {
+  return layout_.screens ? layout_.screens() : std::vector<Screen>{};
+}
 
 void KWinWindowServer::update(const KWinSnapshot& snapshot) {
-  const auto outputs = outputs_();
-  const auto primary = wayland::primaryOutput(outputs);
-  const Rect origin = primary ? outputs[*primary].logical : Rect{};
+  const Point origin = layout_.origin ? layout_.origin() : Point{};
   std::lock_guard lock(mutex_);
   KWinView view;
   view.constrain = snapshot.constrain;

@@ -10,8 +10,10 @@
 //   that are not minimised, front to back, as raw records: number, pid,
 //   layer 0, title, size of the frame. The program's own layer-shell panels
 //   are not ordinary windows and so are not listed.
-// - screens(): the Wayland outputs (OutputLayout.h); frames are converted
-//   from KWin's layout with the primary output of those.
+// - screens(): as the platform gives them (the Wayland outputs); frames are
+//   converted from KWin's layout with the primary output's top-left corner
+//   the platform gives. Neither touches Wayland here, so that the window
+//   list command stays free of the Wayland and drawing libraries.
 // - Reads from any thread (a lock guards the snapshot); updates on the main
 //   thread.
 //
@@ -26,7 +28,6 @@
 #include <vector>
 
 #include "backends/kwin/KWinSnapshot.h"
-#include "backends/wayland/OutputLayout.h"
 #include "platform/WindowServer.h"
 
 namespace nimbra::kwin {
@@ -48,8 +49,12 @@ struct KWinView {
 
 class KWinWindowServer final : public WindowServer {
  public:
-  using Outputs = std::function<std::vector<wayland::OutputGeometry>()>;
-  explicit KWinWindowServer(Outputs outputs) : outputs_(std::move(outputs)) {}
+  struct Layout {
+    // The primary output's top-left corner in KWin's layout.
+    std::function<Point()> origin;
+    std::function<std::vector<Screen>()> screens;
+  };
+  explicit KWinWindowServer(Layout layout) : layout_(std::move(layout)) {}
 
   std::vector<RawWindowRecord> onScreenWindows() override;
   std::vector<Screen> screens() override;
@@ -60,7 +65,7 @@ class KWinWindowServer final : public WindowServer {
   std::string idOf(WindowNumber number) const;
 
  private:
-  Outputs outputs_;
+  Layout layout_;
   mutable std::mutex mutex_;
   KWinView view_;
   std::map<std::string, WindowNumber> numbers_;

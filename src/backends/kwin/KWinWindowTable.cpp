@@ -19,7 +19,7 @@ std::expected<std::string, std::string> windowTableOfKWin(const std::string& ide
   options.runtimeFolder = runtimeFolderFromEnvironment();
   auto bridge = KWinBridge::open(loop, options);
   if (!bridge) return std::unexpected(bridge.error());
-  KWinWindowServer windows([] { return std::vector<wayland::OutputGeometry>{}; });
+  KWinWindowServer windows(KWinWindowServer::Layout{});
   windows.update(*(*bridge)->latest());
   const auto view = windows.view();
   const auto folders = ApplicationFolders::fromEnvironment();

@@ -6,10 +6,6 @@
 namespace nimbra::kwin {
 namespace {
 
-// Two outputs side by side; the primary is the one at the layout's origin.
-std::vector<wayland::OutputGeometry> outputs() {
-  return {{"right", Rect{1280, 0, 1920, 1080}, 1}, {"left", Rect{0, 0, 1280, 720}, 1}};
-}
 
 std::string window(const std::string& id, int pid, const std::string& caption, double x, bool normal = true,
                    bool minimized = false) {
@@ -41,7 +37,7 @@ TEST(KWinReport, RefusesWhatIsNotAReportAndSkipsWindowsWithoutAnId) {
 }
 
 TEST(KWinWindowServer, ListsOrdinaryWindowsFrontToBackWithNumbersThatLast) {
-  KWinWindowServer server(outputs);
+  KWinWindowServer server(KWinWindowServer::Layout{});
   // Bottom to top: a, the program's panel (not ordinary), b, c minimised.
   server.update(report({window("{a}", 10, "A", 100), window("{panel}", 99, "", 0, false), window("{b}", 11, "B", 300),
                         window("{c}", 12, "C", 500, true, true)},
@@ -72,17 +68,12 @@ TEST(KWinWindowServer, ListsOrdinaryWindowsFrontToBackWithNumbersThatLast) {
 }
 
 TEST(KWinWindowServer, FramesAreMeasuredFromThePrimaryOutputsTopLeft) {
-  KWinWindowServer server([] {
-    return std::vector<wayland::OutputGeometry>{{"left", Rect{-1280, 100, 1280, 720}, 1},
-                                                {"main", Rect{0, 0, 1920, 1080}, 1}};
-  });
-  server.update(report({window("{a}", 10, "A", 150)}, ""));
+  // The primary output starts right of another, lower one.
+  KWinWindowServer server(KWinWindowServer::Layout{[] { return Point{1280, -100}; }, {}});
+  server.update(report({window("{a}", 10, "A", 1430)}, ""));
   const auto view = server.view();
   ASSERT_EQ(view.windows.size(), 1u);
-  EXPECT_EQ(view.windows[0].topLeftFrame, (Rect{150, 20, 400, 300}));
-  const auto screens = server.screens();
-  ASSERT_EQ(screens.size(), 2u);
-  EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(view.windows[0].topLeftFrame, (Rect{150, 120, 400, 300}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ KWinSnapshot snapshot(const std::string& why, std::vector<std::pair<std::string,
 class KWinWorkspaceTest : public ::testing::Test {
  protected:
   KWinWorkspaceTest()
-      : windows_([] { return std::vector<wayland::OutputGeometry>{}; }),
+      : windows_(KWinWindowServer::Layout{}),
         workspace_(windows_, loop_, [this](const std::string& id) { activated_.push_back(id); }, "com.example.Focus",
                    ApplicationFolders{}) {
     for (auto e : {WorkspaceEvent::applicationActivated, WorkspaceEvent::applicationLaunched,
@@ -111,7 +111,7 @@ TEST(KWinApplications, NamedThroughTheirDesktopEntryElseTheirProcess) {
       << "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nIcon=accessories-text-editor\n";
   ApplicationFolders folders{{root / "missing", root / "apps"}, (root / "proc").string()};
 
-  KWinWindowServer server([] { return std::vector<wayland::OutputGeometry>{}; });
+  KWinWindowServer server(KWinWindowServer::Layout{});
   auto s = snapshot("start", {{"{viewer}", 42}, {"{editor}", 41}, {"{gone}", 43}});
   s.windows[0].resourceClass = "viewer";
   s.windows[1].desktopFile = "org.example.Editor";
