@@ -27,7 +27,7 @@ constexpr std::string_view kSupported =
     R"(Desktops (--backend auto, the default, picks the session's own):
   x11        X11 desktops (Xfce, Cinnamon, MATE, GNOME or Plasma on Xorg,
              ...): stationary and compatibility modes
-  kwin       KDE Plasma on Wayland: recognised, not supported yet
+  kwin       KDE Plasma (KWin 6) on Wayland: compatibility mode
   gnome      GNOME on Wayland: recognised, not supported yet
   sway       sway: compatibility mode
   hyprland   Hyprland: compatibility mode
@@ -167,6 +167,11 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
       }
       return std::nullopt;
     case DesktopKind::kwin:
+      if (!nonEmpty(environment("WAYLAND_DISPLAY"))) {
+        return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a Plasma (Wayland) "
+               "session.";
+      }
+      return std::nullopt;
     case DesktopKind::gnome:
       break;
   }

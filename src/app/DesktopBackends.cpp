@@ -9,6 +9,9 @@
 #ifdef NIMBRA_HAVE_HYPRLAND
 #include "app/HyprlandDesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_KWIN
+#include "app/KWinDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -33,6 +36,11 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
       break;
 #endif
     case DesktopKind::kwin:
+#ifdef NIMBRA_HAVE_KWIN
+      return kwinDesktopBackend();
+#else
+      break;
+#endif
     case DesktopKind::gnome:
     case DesktopKind::sim:
       break;

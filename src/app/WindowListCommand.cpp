@@ -5,6 +5,13 @@
 #ifdef NIMBRA_HAVE_X11
 #include "backends/x11/WindowTable.h"
 #endif
+#ifdef NIMBRA_HAVE_KWIN
+#include <unistd.h>
+
+#include "BuildSettings.h"
+#include "backends/kwin/KWinWindowTable.h"
+#include "preferences/ResourceLocator.h"
+#endif
 #ifdef NIMBRA_HAVE_SWAY
 #include "backends/sway/SwayIpc.h"
 #include "backends/sway/SwayWindowTable.h"
@@ -66,6 +73,22 @@ int listHyprlandWindows(std::ostream& out) {
 }
 #endif
 
+#ifdef NIMBRA_HAVE_KWIN
+int listKWinWindows(std::ostream& out) {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  const auto resources = findResourcesDirectory(
+      processEnvironment(), error ? std::nullopt : std::optional(exe.parent_path()));
+  auto table = kwin::windowTableOfKWin(std::string(build::identifier), resources.value_or(""));
+  if (!table) {
+    std::cerr << "brisval-nimbra: cannot read KWin's windows: " << table.error() << std::endl;
+    return 2;
+  }
+  out << *table;
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
@@ -87,6 +110,9 @@ int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
   }
 #ifdef NIMBRA_HAVE_X11
   if (desktop == DesktopKind::x11) return listX11Windows(out);
+#endif
+#ifdef NIMBRA_HAVE_KWIN
+  if (desktop == DesktopKind::kwin) return listKWinWindows(out);
 #endif
   std::cerr << "brisval-nimbra: this build cannot read the windows of " << desktopTitle(desktop)
             << std::endl;

@@ -1,0 +1,50 @@
+#include "app/KWinDesktopBackend.h"
+
+#include "BuildSettings.h"
+#include "backends/kwin/KWinPlatform.h"
+
+namespace nimbra::app {
+
+namespace {
+
+class KWinDesktopBackend final : public DesktopBackend {
+ public:
+  explicit KWinDesktopBackend(std::unique_ptr<kwin::KWinPlatform> desktop) : desktop_(std::move(desktop)) {}
+
+  Platform platform(Updater& updater, SystemPreferences& system) override {
+    return desktop_->platform(updater, system);
+  }
+  SettingsDomains& settings() override { return *desktop_->settings; }
+  void onLost(std::function<void()> callback) override { desktop_->onLost(std::move(callback)); }
+  std::string_view connectionName() const override { return "KWin"; }
+  // The interface's windows are offscreen here: nothing to blur behind.
+  void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+
+ private:
+  std::unique_ptr<kwin::KWinPlatform> desktop_;
+};
+
+std::optional<std::string> kwinUnreachable() {
+  if (auto problem = desktopUnavailable(DesktopKind::kwin, processEnvironment())) return problem;
+  return std::nullopt;
+}
+
+std::expected<std::unique_ptr<DesktopBackend>, std::string> openKWin(MainLoop& loop,
+                                                                     const DesktopOptions& options) {
+  kwin::KWinPlatformOptions o;
+  o.resources = options.resources;
+  o.program = options.program;
+  o.identifier = std::string(build::identifier);
+  o.runtimeFolder = kwin::runtimeFolderFromEnvironment();
+  auto opened = kwin::KWinPlatform::open(loop, o);
+  if (!opened) return std::unexpected("cannot open the KWin session: " + opened.error());
+  return std::make_unique<KWinDesktopBackend>(std::move(*opened));
+}
+
+}  // namespace
+
+DesktopBackendFactory kwinDesktopBackend() {
+  return DesktopBackendFactory{"offscreen", kwinUnreachable, openKWin};
+}
+
+}  // namespace nimbra::app

@@ -1,0 +1,67 @@
+#include "backends/kwin/KWinWindowServer.h"
+
+#include <set>
+
+namespace nimbra::kwin {
+
+std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
+  std::vector<RawWindowRecord> records;
+  for (const auto& v : view.windows) {
+    if (v.window.minimized) continue;
+    RawWindowRecord r;
+    r.number = static_cast<double>(v.number);
+    if (v.window.pid > 0) r.ownerPID = static_cast<double>(v.window.pid);
+    r.layer = 0.0;
+    r.name = v.window.caption;
+    r.bounds = RawBounds{v.window.frame.width, v.window.frame.height};
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+std::vector<RawWindowRecord> KWinWindowServer::onScreenWindows() { return windowRecords(view()); }
+
+std::vector<Screen> KWinWindowServer::screens() {
+  return layout_.screens ? layout_.screens() : std::vector<Screen>{};
+}
+
+void KWinWindowServer::update(const KWinSnapshot& snapshot) {
+  const Point origin = layout_.origin ? layout_.origin() : Point{};
+  std::lock_guard lock(mutex_);
+  KWinView view;
+  view.constrain = snapshot.constrain;
+  view.shortcut = snapshot.shortcut;
+  std::set<std::string> alive;
+  for (auto it = snapshot.windows.rbegin(); it != snapshot.windows.rend(); ++it) {
+    alive.insert(it->id);
+    if (!it->ordinary) continue;
+    auto [found, added] = numbers_.try_emplace(it->id, next_);
+    if (added) ids_[next_++] = it->id;
+    const Rect& f = it->frame;
+    view.windows.push_back({found->second, *it, Rect{f.x - origin.x, f.y - origin.y, f.width, f.height}});
+    if (it->id == snapshot.active) view.active = found->second;
+  }
+  // Gone windows lose their numbers (never handed out again).
+  for (auto it = numbers_.begin(); it != numbers_.end();) {
+    if (alive.contains(it->first)) {
+      ++it;
+    } else {
+      ids_.erase(it->second);
+      it = numbers_.erase(it);
+    }
+  }
+  view_ = std::move(view);
+}
+
+KWinView KWinWindowServer::view() const {
+  std::lock_guard lock(mutex_);
+  return view_;
+}
+
+std::string KWinWindowServer::idOf(WindowNumber number) const {
+  std::lock_guard lock(mutex_);
+  const auto it = ids_.find(number);
+  return it != ids_.end() ? it->second : std::string();
+}
+
+}  // namespace nimbra::kwin

@@ -1,0 +1,79 @@
+#pragma once
+
+// KWin's windows as the script last reported them, for the core's window
+// list and for the other KWin services.
+//
+// Implements:
+// - update(): takes a snapshot; each KWin window id gets a window number
+//   of its own for as long as the window lives (numbers are never reused).
+// - onScreenWindows(): the ordinary windows (normal windows and dialogs)
+//   that are not minimised, front to back, as raw records: number, pid,
+//   layer 0, title, size of the frame. The program's own layer-shell panels
+//   are not ordinary windows and so are not listed.
+// - screens(): as the platform gives them (the Wayland outputs); frames are
+//   converted from KWin's layout with the primary output's top-left corner
+//   the platform gives. Neither touches Wayland here, so that the window
+//   list command stays free of the Wayland and drawing libraries.
+// - Reads from any thread (a lock guards the snapshot); updates on the main
+//   thread.
+//
+// Not implemented:
+// - Windows on other virtual desktops are listed like the others.
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/kwin/KWinSnapshot.h"
+#include "platform/WindowServer.h"
+
+namespace nimbra::kwin {
+
+// One window as the services use it: its number, and the frame in the
+// top-left space of the primary output.
+struct KWinWindowView {
+  WindowNumber number = 0;
+  KWinWindow window;
+  Rect topLeftFrame;
+};
+
+struct KWinView {
+  std::vector<KWinWindowView> windows;  // front to back, ordinary windows only
+  std::optional<WindowNumber> active;
+  bool constrain = false;
+  bool shortcut = false;
+};
+
+class KWinWindowServer final : public WindowServer {
+ public:
+  struct Layout {
+    // The primary output's top-left corner in KWin's layout.
+    std::function<Point()> origin;
+    std::function<std::vector<Screen>()> screens;
+  };
+  explicit KWinWindowServer(Layout layout) : layout_(std::move(layout)) {}
+
+  std::vector<RawWindowRecord> onScreenWindows() override;
+  std::vector<Screen> screens() override;
+
+  void update(const KWinSnapshot& snapshot);
+  KWinView view() const;
+  // KWin's id of a window number; empty when unknown.
+  std::string idOf(WindowNumber number) const;
+
+ private:
+  Layout layout_;
+  mutable std::mutex mutex_;
+  KWinView view_;
+  std::map<std::string, WindowNumber> numbers_;
+  std::map<WindowNumber, std::string> ids_;
+  WindowNumber next_ = 1;
+};
+
+// The records of a view's windows that are not minimised.
+std::vector<RawWindowRecord> windowRecords(const KWinView& view);
+
+}  // namespace nimbra::kwin
