@@ -19,7 +19,7 @@ import St from 'gi://St';
 import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 
 import {coverRects} from './geometry.js';
-import {blurProperties, layers, tintCss} from './style.js';
+import {blurProperties, fillCss, layers} from './style.js';
 import {findWindow, windowId} from './windows.js';
 
 function blurEffect(radius) {
@@ -36,10 +36,8 @@ function layerActor(rect, style, grainFile) {
         const child = new St.Widget({reactive: false, x_expand: true, y_expand: true});
         if (layer === 'blur')
             child.add_effect(blurEffect(style.blurRadius));
-        else if (layer === 'tint')
-            child.set_style(tintCss(style));
-        else if (layer === 'mist')
-            child.set_style(`background-color: rgba(255, 255, 255, ${style.mist.toFixed(3)});`);
+        else if (layer === 'tint' || layer === 'mist')
+            child.set_style(fillCss(style[layer]));
         else if (layer === 'grain')
             child.set_style(`background-image: url("file://${grainFile}"); background-repeat: repeat;`);
         if (layer === 'grain')

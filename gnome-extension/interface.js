@@ -14,6 +14,10 @@ export const INTERFACE_XML = `
       <arg type="a(tsussiiiib)" direction="out" name="windows"/>
       <arg type="t" direction="out" name="focus"/>
     </method>
+    <!-- The monitors, the primary first: frame and work area (without the top bar). -->
+    <method name="GetMonitors">
+      <arg type="a(iiiiiiii)" direction="out" name="monitors"/>
+    </method>
     <method name="Activate">
       <arg type="t" direction="in" name="window"/>
     </method>

@@ -78,6 +78,18 @@ export class Service {
             [this._windows.windows(), this._windows.focus()]));
     }
 
+    GetMonitorsAsync(_params, invocation) {
+        this._answer(invocation, () => {
+            const {monitors, primaryIndex} = Main.layoutManager;
+            const ordered = [...monitors.keys()].sort((a, b) => (b === primaryIndex) - (a === primaryIndex));
+            return new GLib.Variant('(a(iiiiiiii))', [ordered.map(i => {
+                const m = monitors[i];
+                const work = Main.layoutManager.getWorkAreaForMonitor(i);
+                return [m.x, m.y, m.width, m.height, work.x, work.y, work.width, work.height];
+            })]);
+        });
+    }
+
     ActivateAsync([id], invocation) {
         this._answer(invocation, () => {
             const window = findWindow(id);

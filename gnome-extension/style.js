@@ -4,10 +4,19 @@
 
 export class StyleError extends Error {}
 
-const DEFAULTS = Object.freeze({tint: 0x00000000, mist: 0, grain: 0, blur: false, 'blur-radius': 0});
+const DEFAULTS = Object.freeze({tint: 0x00000000, mist: 0x00000000, grain: 0, blur: false, 'blur-radius': 0});
 const TYPES = Object.freeze({tint: 'number', mist: 'number', grain: 'number', blur: 'boolean', 'blur-radius': 'number'});
 // A larger radius costs the shell dearly and looks no different.
 export const MAX_BLUR_RADIUS = 100;
+
+function colour(argb) {
+    return {
+        red: (argb >>> 16) & 0xff,
+        green: (argb >>> 8) & 0xff,
+        blue: argb & 0xff,
+        alpha: ((argb >>> 24) & 0xff) / 255,
+    };
+}
 
 function fraction(name, value) {
     if (!Number.isFinite(value) || value < 0 || value > 1)
@@ -15,8 +24,9 @@ function fraction(name, value) {
     return value;
 }
 
-// The style from the program's unpacked a{sv}: tint (u, 0xAARRGGBB), mist and
-// grain (d, opacities 0..1), blur (b) and blur-radius (d, pixels). Missing
+// The style from the program's unpacked a{sv}: tint and mist (u, colours
+// 0xAARRGGBB, the alpha their strength), grain (d, opacity 0..1), blur (b)
+// and blur-radius (d, pixels). Missing
 // keys take the plain defaults (nothing drawn); an unknown key or a value of
 // the wrong type or range is refused, so a mistake shows instead of drawing
 // something else.
@@ -29,43 +39,40 @@ export function parseStyle(values) {
             throw new StyleError(`${key} must be a ${TYPES[key]}`);
         given[key] = value;
     }
-    if (!Number.isInteger(given.tint) || given.tint < 0 || given.tint > 0xffffffff)
-        throw new StyleError(`tint must be a 32-bit ARGB colour, not ${given.tint}`);
+    for (const key of ['tint', 'mist']) {
+        if (!Number.isInteger(given[key]) || given[key] < 0 || given[key] > 0xffffffff)
+            throw new StyleError(`${key} must be a 32-bit ARGB colour, not ${given[key]}`);
+    }
     const radius = given['blur-radius'];
     if (!Number.isFinite(radius) || radius < 0)
         throw new StyleError(`blur-radius must be a radius in pixels, not ${radius}`);
     return {
-        tint: {
-            red: (given.tint >>> 16) & 0xff,
-            green: (given.tint >>> 8) & 0xff,
-            blue: given.tint & 0xff,
-            alpha: ((given.tint >>> 24) & 0xff) / 255,
-        },
-        mist: fraction('mist', given.mist),
+        tint: colour(given.tint),
+        mist: colour(given.mist),
         grain: fraction('grain', given.grain),
         // No blur is asked of the shell when it would not show.
         blurRadius: given.blur ? Math.min(Math.round(radius), MAX_BLUR_RADIUS) : 0,
     };
 }
 
-// The CSS of the tint layer; none when the tint is fully transparent (the
-// layer is then left out rather than drawn invisibly).
-export function tintCss(style) {
-    const {red, green, blue, alpha} = style.tint;
+// The CSS of a colour layer (tint or mist); none when it is fully
+// transparent (the layer is then left out rather than drawn invisibly).
+export function fillCss({red, green, blue, alpha}) {
     if (alpha === 0)
         return null;
     return `background-color: rgba(${red}, ${green}, ${blue}, ${alpha.toFixed(3)});`;
 }
 
-// Which layers are drawn, bottom to top: only those that would show.
+// Which layers are drawn, bottom to top (blur, mist, tint, grain): only
+// those that would show.
 export function layers(style) {
     const drawn = [];
     if (style.blurRadius > 0)
         drawn.push('blur');
+    if (style.mist.alpha > 0)
+        drawn.push('mist');
     if (style.tint.alpha > 0)
         drawn.push('tint');
-    if (style.mist > 0)
-        drawn.push('mist');
     if (style.grain > 0)
         drawn.push('grain');
     return drawn;
