@@ -209,6 +209,10 @@ void GnomeShellClient::hideBackdrop() {
   send("HideBackdrop", [](sd_bus_message*) { return 0; });
 }
 
+void GnomeShellClient::setShortcut(const std::vector<std::string>& accelerators) {
+  send("SetShortcut", [&](sd_bus_message* m) { return dbus::wire::append(m, accelerators); });
+}
+
 void GnomeShellClient::setPanelButton(bool visible) {
   send("SetPanelButton", [visible](sd_bus_message* m) { return sd_bus_message_append(m, "b", static_cast<int>(visible)); });
 }

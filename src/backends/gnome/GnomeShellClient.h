@@ -74,6 +74,8 @@ class GnomeShellClient {
   void restyleBackdrop(const GnomeStyle& style);
   void hideBackdrop();
   void setPanelButton(bool visible);
+  // The shortcut's accelerators in the shell's notation; none takes it away.
+  void setShortcut(const std::vector<std::string>& accelerators);
 
   // After the windows were updated from a change report.
   Signal<std::uint32_t> changed;
