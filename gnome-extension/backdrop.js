@@ -64,7 +64,23 @@ export class Backdrop {
         return this._shown?.mode ?? '';
     }
 
+    // The actor the window list shows, or null while hidden.
+    get actor() {
+        return this._actor;
+    }
+
+    // Showing again in the same mode and look only moves the backdrop (the
+    // program sends new holes as windows move).
     show(window, mode, style, cutouts) {
+        const same = this._shown?.mode === mode && JSON.stringify(this._shown.style) === JSON.stringify(style);
+        if (same) {
+            Object.assign(this._shown, {window, cutouts});
+            if (mode === 'stationary')
+                this._placeBelow();
+            else
+                this._placeHole();
+            return;
+        }
         this.hide();
         this._shown = {mode, window, style, cutouts};
         this._build();
@@ -139,8 +155,12 @@ export class Backdrop {
     }
 
     _placeHole() {
-        const window = findWindow(this._shown.window);
         const holes = [];
+        if (this._shown.window === 0) {
+            for (const [x, y, width, height] of this._shown.cutouts)
+                holes.push({x, y, width, height});
+        }
+        const window = this._shown.window === 0 ? null : findWindow(this._shown.window);
         if (window && !window.minimized) {
             const frame = window.get_frame_rect();
             holes.push({x: frame.x, y: frame.y, width: frame.width, height: frame.height});

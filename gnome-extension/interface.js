@@ -21,7 +21,9 @@ export const INTERFACE_XML = `
     <method name="Activate">
       <arg type="t" direction="in" name="window"/>
     </method>
-    <!-- mode: "stationary" or "compatibility"; cutouts: more rectangles kept clear. -->
+    <!-- mode: "stationary" or "compatibility"; cutouts: more rectangles kept
+         clear, relative to the window's frame; with window 0 (compatibility
+         only) the holes are exactly the cutouts, in stage coordinates. -->
     <method name="ShowBackdrop">
       <arg type="t" direction="in" name="window"/>
       <arg type="s" direction="in" name="mode"/>
@@ -32,6 +34,10 @@ export const INTERFACE_XML = `
       <arg type="a{sv}" direction="in" name="style"/>
     </method>
     <method name="HideBackdrop"/>
+    <!-- The shortcut's accelerators ("<Control><Alt><Super>f"); none: no shortcut. -->
+    <method name="SetShortcut">
+      <arg type="as" direction="in" name="accelerators"/>
+    </method>
     <method name="SetPanelButton">
       <arg type="b" direction="in" name="visible"/>
     </method>
@@ -43,7 +49,7 @@ export const INTERFACE_XML = `
       <arg type="a(iiii)" direction="out" name="covered"/>
     </method>
     <!-- what: 1 windows came, went or changed title or state, 2 restacked,
-         4 moved or resized, 8 focus; sent once per frame at most. -->
+         4 moved or resized, 8 focus, 16 monitors; sent once per frame at most. -->
     <signal name="WindowsChanged">
       <arg type="u" name="what"/>
       <arg type="a(tsussiiiib)" name="windows"/>
@@ -62,4 +68,4 @@ export const INTERFACE_XML = `
   </interface>
 </node>`;
 
-export const CHANGED = Object.freeze({windows: 1, stacking: 2, geometry: 4, focus: 8});
+export const CHANGED = Object.freeze({windows: 1, stacking: 2, geometry: 4, focus: 8, monitors: 16});

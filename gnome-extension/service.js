@@ -47,8 +47,9 @@ export class Service {
         this._path = extensionPath;
         this._settings = settings;
         this._client = null;  // {name, pid, watch}
-        this._windows = new WindowWatch(what => this._windowsChanged(what));
         this._backdrop = new Backdrop(`${extensionPath}/grain.png`);
+        this._windows = new WindowWatch(what => this._windowsChanged(what), () => this._backdrop.actor
+            ? {actor: this._backdrop.actor, mode: this._backdrop.mode, pid: this._client.pid} : null);
         this._button = null;
         this._object = null;
     }
@@ -105,9 +106,10 @@ export class Service {
             const [id, mode, values, cutouts] = invocation.get_parameters().recursiveUnpack();
             if (mode !== 'stationary' && mode !== 'compatibility')
                 throw new Refusal(INVALID, `mode is stationary or compatibility, not '${mode}'`);
-            if (!findWindow(id))
+            if (id === 0 ? mode !== 'compatibility' : !findWindow(id))
                 throw new Refusal(INVALID, `no window ${id}`);
             this._backdrop.show(id, mode, parseStyle(values), cutouts);
+            this._windows.mark(CHANGED.stacking);
             return null;
         });
     }
@@ -123,6 +125,15 @@ export class Service {
     HideBackdropAsync(_params, invocation) {
         this._answer(invocation, () => {
             this._backdrop.hide();
+            this._windows.mark(CHANGED.stacking);
+            return null;
+        });
+    }
+
+    SetShortcutAsync([accelerators], invocation) {
+        this._answer(invocation, () => {
+            // The shell rebinds the key as soon as the setting changes.
+            this._settings.set_strv(SHORTCUT, accelerators);
             return null;
         });
     }

@@ -6,6 +6,7 @@
 import GLib from 'gi://GLib';
 import Meta from 'gi://Meta';
 import Shell from 'gi://Shell';
+import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 
 import {CHANGED} from './interface.js';
 
@@ -33,12 +34,16 @@ function appId(window) {
 }
 
 export class WindowWatch {
-    constructor(onChanged) {
+    // `backdrop()` says where the program's backdrop is ({actor, mode, pid})
+    // or null, for the list to show it where the shell stacks it.
+    constructor(onChanged, backdrop) {
         this._onChanged = onChanged;
+        this._backdrop = backdrop;
         this._pending = 0;
         this._later = 0;
         this._watched = new Map();  // Meta.Window -> its handler ids
         this._displayHandlers = [];
+        this._monitorsHandler = 0;
     }
 
     start() {
@@ -46,11 +51,13 @@ export class WindowWatch {
         this._displayHandlers = [
             display.connect('window-created', (_d, window) => {
                 this._watch(window);
-                this._mark(CHANGED.windows);
+                this.mark(CHANGED.windows);
             }),
-            display.connect('restacked', () => this._mark(CHANGED.stacking)),
-            display.connect('notify::focus-window', () => this._mark(CHANGED.focus)),
+            display.connect('restacked', () => this.mark(CHANGED.stacking)),
+            display.connect('notify::focus-window', () => this.mark(CHANGED.focus)),
         ];
+        this._monitorsHandler = Main.layoutManager.connect('monitors-changed',
+            () => this.mark(CHANGED.monitors));
         for (const actor of global.get_window_actors())
             this._watch(actor.meta_window);
     }
@@ -59,6 +66,9 @@ export class WindowWatch {
         for (const id of this._displayHandlers)
             global.display.disconnect(id);
         this._displayHandlers = [];
+        if (this._monitorsHandler)
+            Main.layoutManager.disconnect(this._monitorsHandler);
+        this._monitorsHandler = 0;
         for (const [window, ids] of this._watched)
             ids.forEach(id => window.disconnect(id));
         this._watched.clear();
@@ -71,16 +81,16 @@ export class WindowWatch {
     _watch(window) {
         if (this._watched.has(window))
             return;
-        const ids = WINDOW_SIGNALS.map(([name, what]) => window.connect(name, () => this._mark(what)));
+        const ids = WINDOW_SIGNALS.map(([name, what]) => window.connect(name, () => this.mark(what)));
         ids.push(window.connect('unmanaged', () => {
             this._watched.get(window)?.forEach(id => window.disconnect(id));
             this._watched.delete(window);
-            this._mark(CHANGED.windows);
+            this.mark(CHANGED.windows);
         }));
         this._watched.set(window, ids);
     }
 
-    _mark(what) {
+    mark(what) {
         this._pending |= what;
         if (this._later)
             return;
@@ -93,16 +103,29 @@ export class WindowWatch {
         });
     }
 
-    // Bottom to top, as the window group stacks them.
+    // Bottom to top, as the window group stacks them. The program's backdrop
+    // is listed too, as window 0 owned by the program: below the window it
+    // was put under (where the shell keeps it), or over all windows in
+    // compatibility mode. The program checks its place from this list.
     windows() {
-        return global.get_window_actors()
-            .map(actor => actor.meta_window)
-            .filter(window => window && listed(window))
-            .map(window => {
-                const r = window.get_frame_rect();
-                return [windowId(window), window.get_title() ?? '', window.get_pid(), window.get_wm_class() ?? '',
-                    appId(window), r.x, r.y, r.width, r.height, window.minimized];
-            });
+        const backdrop = this._backdrop();
+        const backdropEntry = () => [0, '', backdrop.pid, '', '', 0, 0, global.stage.width, global.stage.height, false];
+        const list = [];
+        for (const actor of global.window_group.get_children()) {
+            if (backdrop && actor === backdrop.actor) {
+                list.push(backdropEntry());
+                continue;
+            }
+            const window = actor.meta_window;
+            if (!window || !listed(window))
+                continue;
+            const r = window.get_frame_rect();
+            list.push([windowId(window), window.get_title() ?? '', window.get_pid(), window.get_wm_class() ?? '',
+                appId(window), r.x, r.y, r.width, r.height, window.minimized]);
+        }
+        if (backdrop?.mode === 'compatibility')
+            list.push(backdropEntry());
+        return list;
     }
 
     focus() {
