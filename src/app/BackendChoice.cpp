@@ -28,7 +28,8 @@ constexpr std::string_view kSupported =
   x11        X11 desktops (Xfce, Cinnamon, MATE, GNOME or Plasma on Xorg,
              ...): stationary and compatibility modes
   kwin       KDE Plasma on Wayland: recognised, not supported yet
-  gnome      GNOME on Wayland: recognised, not supported yet
+  gnome      GNOME on Wayland (with the program's GNOME Shell extension):
+             stationary and compatibility modes
   sway       sway: compatibility mode
   hyprland   Hyprland: recognised, not supported yet (compatibility mode only)
   sim        the demonstration on a simulated desktop
@@ -156,8 +157,16 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
         return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a sway session.";
       }
       return std::nullopt;
-    case DesktopKind::kwin:
     case DesktopKind::gnome:
+      // The shell itself and its extension are asked once the program
+      // starts (the session bus); the environment only says whether this
+      // is a Wayland session at all.
+      if (!isWaylandSession(environment)) {
+        return "no GNOME Wayland session here (neither XDG_SESSION_TYPE=wayland nor WAYLAND_DISPLAY). "
+               "Start it from a GNOME session.";
+      }
+      return std::nullopt;
+    case DesktopKind::kwin:
     case DesktopKind::hyprland:
       break;
   }

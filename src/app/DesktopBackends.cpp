@@ -6,6 +6,9 @@
 #ifdef NIMBRA_HAVE_SWAY
 #include "app/SwayDesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_GNOME
+#include "app/GnomeDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -23,8 +26,13 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
 #else
       break;
 #endif
-    case DesktopKind::kwin:
     case DesktopKind::gnome:
+#ifdef NIMBRA_HAVE_GNOME
+      return gnomeDesktopBackend();
+#else
+      break;
+#endif
+    case DesktopKind::kwin:
     case DesktopKind::hyprland:
     case DesktopKind::sim:
       break;

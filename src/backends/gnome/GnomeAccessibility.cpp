@@ -35,7 +35,7 @@ std::expected<AXValue, AXError> GnomeAccessibility::applicationAttribute(const S
     case AXAttribute::windows: {
       AXList out;
       for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (static_cast<ProcessID>(it->pid) == pid) out.push_back(windowElementOf(*it));
+        if (it->id != kBackdropEntry && static_cast<ProcessID>(it->pid) == pid) out.push_back(windowElementOf(*it));
       return out;
     }
     case AXAttribute::focusedWindow: {

@@ -68,7 +68,7 @@ std::optional<RunningApp> applicationOf(ProcessID pid, const ShellSnapshot& snap
   std::string entryFile;
   const auto& list = snapshot.windows.bottomToTop;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    if (static_cast<ProcessID>(it->pid) != pid) continue;
+    if (static_cast<ProcessID>(it->pid) != pid || it->id == kBackdropEntry) continue;
     app.policy = ActivationPolicy::regular;
     entryFile = it->appId;
     std::string id = it->appId;
@@ -91,7 +91,7 @@ std::vector<RunningApp> applicationsOf(const ShellSnapshot& snapshot, const Appl
   const auto& list = snapshot.windows.bottomToTop;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const auto pid = static_cast<ProcessID>(it->pid);
-    if (pid <= 0 || !seen.insert(pid).second) continue;
+    if (pid <= 0 || it->id == kBackdropEntry || !seen.insert(pid).second) continue;
     if (auto app = applicationOf(pid, snapshot, sources)) apps.push_back(std::move(*app));
   }
   return apps;

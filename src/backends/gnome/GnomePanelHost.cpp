@@ -26,7 +26,7 @@ PanelCapabilities GnomePanelHost::capabilities() const {
 }
 
 std::unique_ptr<Panel> GnomePanelHost::createPanel(const PanelSpec& spec) {
-  auto panel = std::make_unique<GnomePanel>(*this, spec);
+  auto panel = std::make_unique<GnomePanel>(*this, spec, nextNumber_++);
   panels_.push_back(panel.get());
   return panel;
 }
@@ -36,7 +36,19 @@ void GnomePanelHost::forget(GnomePanel* panel) {
   changed();
 }
 
+std::vector<PanelEntry> GnomePanelHost::shownPanels() const {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
 void GnomePanelHost::changed() {
+  std::vector<PanelEntry> shown;
+  for (const auto* p : panels_)
+    if (p->isVisible()) shown.push_back(PanelEntry{p->windowNumber(), p->frame()});
+  {
+    std::lock_guard lock(mutex_);
+    shown_ = std::move(shown);
+  }
   if (queued_) return;
   queued_ = true;
   loop_.post([this, alive = std::weak_ptr<bool>(alive_)] {

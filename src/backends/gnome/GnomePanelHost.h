@@ -15,14 +15,16 @@
 //   compatibility backdrop with every shown panel's holes (moved from the
 //   panel's bottom-left space to the shell's stage); else none. The style is
 //   the first shown panel's.
-// - A panel has no window number (the backdrop is an actor of the shell, no
-//   window); orderBelow() is never refused at once.
+// - Panels are numbered from kFirstPanelNumber; the window list shows the
+//   shown ones where the shell stacks the backdrop. orderBelow() is never
+//   refused at once.
 //
 // Not implemented:
 // - Mouse-downs on the backdrop: it does not take clicks.
 // - setOpacity(): ignored (fadesOpacity is false).
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <vector>
@@ -35,6 +37,15 @@
 namespace nimbra::gnome {
 
 class GnomePanel;
+
+// A shown panel as the window list names it.
+struct PanelEntry {
+  WindowNumber number = 0;
+  Rect frame;
+};
+
+// Panels are numbered above every window id the shell gives (32 bits).
+inline constexpr WindowNumber kFirstPanelNumber = WindowNumber{1} << 40;
 
 // What the panels add up to, as sent to the extension.
 struct BackdropRequest {
@@ -52,6 +63,8 @@ class GnomePanelHost final : public PanelHost {
 
   PanelCapabilities capabilities() const override;
   std::unique_ptr<Panel> createPanel(const PanelSpec& spec) override;
+  // The panels shown now, for the window list; any thread.
+  std::vector<PanelEntry> shownPanels() const;
 
   // For the panels: their state changed; the backdrop follows on a later turn.
   void changed();
@@ -68,6 +81,9 @@ class GnomePanelHost final : public PanelHost {
   const GnomeWindowCache& cache_;
   MainLoop& loop_;
   std::vector<GnomePanel*> panels_;
+  std::vector<PanelEntry> shown_;  // under mutex_
+  mutable std::mutex mutex_;
+  WindowNumber nextNumber_ = kFirstPanelNumber;
   std::optional<BackdropRequest> sent_;
   bool queued_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -75,7 +91,8 @@ class GnomePanelHost final : public PanelHost {
 
 class GnomePanel final : public Panel {
  public:
-  GnomePanel(GnomePanelHost& host, const PanelSpec& spec) : host_(&host), frame_(spec.frame) {}
+  GnomePanel(GnomePanelHost& host, const PanelSpec& spec, WindowNumber number)
+      : host_(&host), frame_(spec.frame), number_(number) {}
   ~GnomePanel() override { close(); }
 
   bool orderBelow(WindowNumber anchor) override;
@@ -83,7 +100,7 @@ class GnomePanel final : public Panel {
   void orderOut() override;
   void close() override;
   bool isVisible() const override { return visible_; }
-  WindowNumber windowNumber() const override { return 0; }
+  WindowNumber windowNumber() const override { return number_; }
   Rect frame() const override { return frame_; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
@@ -98,6 +115,7 @@ class GnomePanel final : public Panel {
   void changed();
   GnomePanelHost* host_;
   Rect frame_;
+  WindowNumber number_;
   bool visible_ = false;
   std::optional<std::uint64_t> anchor_;
   GnomeStyle style_;

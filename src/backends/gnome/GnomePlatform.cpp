@@ -12,12 +12,12 @@ std::expected<std::unique_ptr<GnomePlatform>, std::string> GnomePlatform::open(M
   if (!client) return std::unexpected(client.error());
   p->client = std::move(*client);
   p->cache.set(ShellSnapshot{p->client->windows(), p->client->monitors()});
-  p->windows = std::make_unique<GnomeWindowServer>(p->cache);
+  p->panels = std::make_unique<GnomePanelHost>(*p->client, p->cache, loop);
+  p->windows = std::make_unique<GnomeWindowServer>(p->cache, *p->panels);
   p->workspace = std::make_unique<GnomeWorkspace>(*p->client, p->cache, options.identifier,
                                                   ApplicationSources{"/proc", dataDirsFromEnvironment()});
   p->accessibility = std::make_unique<GnomeAccessibility>(*p->client, p->cache, loop);
   p->hotkeys = std::make_unique<GnomeHotkeys>(*p->client);
-  p->panels = std::make_unique<GnomePanelHost>(*p->client, p->cache, loop);
   p->settings = linux_backend::JsonSettingsDomains::forCurrentUser(loop);
   p->loginItems = linux_backend::AutostartLoginItems::forCurrentUser(options.program);
   GnomePlatform* raw = p.get();
@@ -29,6 +29,7 @@ std::expected<std::unique_ptr<GnomePlatform>, std::string> GnomePlatform::open(M
 
 GnomePlatform::~GnomePlatform() {
   // The panels hide the backdrop while the client and the bus still exist.
+  windows.reset();
   panels.reset();
   hotkeys.reset();
   changed_.reset();

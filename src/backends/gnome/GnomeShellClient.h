@@ -36,7 +36,11 @@ struct ShellWindow {
   friend bool operator==(const ShellWindow&, const ShellWindow&) = default;
 };
 
+// The program's backdrop in the list: where the shell stacks it.
+inline constexpr std::uint64_t kBackdropEntry = 0;
+
 struct ShellWindows {
+  // With the backdrop, while shown, as an entry of id kBackdropEntry.
   std::vector<ShellWindow> bottomToTop;
   std::uint64_t focus = 0;  // 0: no window has the focus
 };

@@ -11,6 +11,7 @@ Rect primaryFrame(const ShellSnapshot& snapshot) {
 }  // namespace
 
 const ShellWindow* findWindow(const ShellSnapshot& snapshot, std::uint64_t id) {
+  if (id == kBackdropEntry) return nullptr;
   for (const auto& w : snapshot.windows.bottomToTop)
     if (w.id == id) return &w;
   return nullptr;
@@ -19,7 +20,7 @@ const ShellWindow* findWindow(const ShellSnapshot& snapshot, std::uint64_t id) {
 const ShellWindow* frontWindowOf(const ShellSnapshot& snapshot, ProcessID pid) {
   const auto& list = snapshot.windows.bottomToTop;
   for (auto it = list.rbegin(); it != list.rend(); ++it)
-    if (static_cast<ProcessID>(it->pid) == pid && !it->minimised) return &*it;
+    if (it->id != kBackdropEntry && static_cast<ProcessID>(it->pid) == pid && !it->minimised) return &*it;
   return nullptr;
 }
 

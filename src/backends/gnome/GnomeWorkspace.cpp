@@ -15,7 +15,7 @@ namespace {
 std::set<ProcessID> processesOf(const ShellSnapshot& snapshot) {
   std::set<ProcessID> out;
   for (const auto& w : snapshot.windows.bottomToTop)
-    if (w.pid > 0) out.insert(static_cast<ProcessID>(w.pid));
+    if (w.pid > 0 && w.id != kBackdropEntry) out.insert(static_cast<ProcessID>(w.pid));
   return out;
 }
 
