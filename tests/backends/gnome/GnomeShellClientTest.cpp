@@ -13,6 +13,7 @@
 #include "backends/dbus/DbusConnection.h"
 #include "backends/dbus/DbusObject.h"
 #include "backends/dbus/PrivateBus.h"
+#include "backends/gnome/GnomePanelHost.h"
 #include "backends/gnome/GnomeShellClient.h"
 #include "backends/linux/PollMainLoop.h"
 
@@ -124,6 +125,11 @@ class StandInShell {
     std::lock_guard lock(mutex_);
     return activated_;
   }
+  // How often the backdrop was shown, restyled and hidden.
+  std::array<int, 3> calls() {
+    std::lock_guard lock(mutex_);
+    return {shows_, restyled_, hidden_};
+  }
 
  private:
   void run(const std::string& address, std::optional<std::string> refuse) {
@@ -164,6 +170,22 @@ class StandInShell {
                    {
                      std::lock_guard lock(mutex_);
                      shown_ = std::move(shown);
+                     ++shows_;
+                   }
+                   (void)call.reply();
+                 }});
+    m.push_back({"HideBackdrop", "", [this](dbus::MethodCall call) {
+                   {
+                     std::lock_guard lock(mutex_);
+                     ++hidden_;
+                     shown_.reset();
+                   }
+                   (void)call.reply();
+                 }});
+    m.push_back({"RestyleBackdrop", "a{sv}", [this](dbus::MethodCall call) {
+                   {
+                     std::lock_guard lock(mutex_);
+                     ++restyled_;
                    }
                    (void)call.reply();
                  }});
@@ -186,6 +208,9 @@ class StandInShell {
   bool ok_ = false;
   std::optional<Shown> shown_;
   std::optional<std::uint64_t> activated_;
+  int shows_ = 0;
+  int restyled_ = 0;
+  int hidden_ = 0;
   std::thread thread_;
 };
 
@@ -292,6 +317,68 @@ TEST_F(GnomeShellClientTest, TheBackdropIsSentWithItsStyleAndCutouts) {
   EXPECT_EQ(shown.numbers, expected);
   EXPECT_EQ(shown.cutouts, (std::vector<std::array<int, 4>>{{0, -30, 640, 30}}));
   EXPECT_EQ(*shell_->activated(), 12345u);
+}
+
+}  // namespace
+}  // namespace nimbra::gnome
+
+namespace nimbra::gnome {
+namespace {
+
+// The core opens one panel per monitor; the shell draws one backdrop: below
+// the window a panel is ordered below, else over everything with every shown
+// panel's holes (from the panel's bottom-left space to the stage), else none.
+TEST_F(GnomeShellClientTest, PanelsAddUpToOneBackdropSentOnlyWhenItChanges) {
+  startShell();
+  auto client = GnomeShellClient::open(*program_);
+  ASSERT_TRUE(client.has_value()) << client.error();
+  GnomeWindowCache cache;
+  // The primary monitor below a second one: screen space starts at its bottom left.
+  cache.set(ShellSnapshot{{}, {ShellMonitor{{0, 300, 1280, 720}, {0, 332, 1280, 688}},
+                               ShellMonitor{{0, 0, 800, 300}, {0, 0, 800, 300}}}});
+  GnomePanelHost host(**client, cache, loop_);
+  EXPECT_TRUE(host.capabilities().ordersBelowWindows);
+  EXPECT_EQ(host.capabilities().blur, BlurSupport::confirmed);
+  auto primary = host.createPanel(PanelSpec{Rect{0, 0, 1280, 720}});
+  auto upper = host.createPanel(PanelSpec{Rect{0, 720, 800, 300}});
+  EXPECT_NE(primary->windowNumber(), upper->windowNumber());
+  EXPECT_GE(primary->windowNumber(), kFirstPanelNumber);
+
+  BackdropLayers layers;
+  layers.tint = {false, RgbColor{0, 0, 0, 0.5}};
+  primary->applyStyle(layers);
+  upper->applyStyle(layers);
+  EXPECT_TRUE(primary->orderBelow(9));
+  upper->orderBelow(9);
+  ASSERT_TRUE(runUntil(loop_, [&] { return shell_->calls()[0] == 1; }));
+  EXPECT_EQ(shell_->shown()->mode, "stationary");
+  EXPECT_EQ(shell_->shown()->window, 9u);
+  EXPECT_EQ(shell_->shown()->numbers.at("tint"), 0x80000000u);
+  EXPECT_EQ(host.shownPanels().size(), 2u);
+
+  // Compatibility: each panel's holes, flipped and moved onto the stage.
+  primary->setCutout(Cutout{Rect{0, 0, 1280, 720}, {Rect{100, 100, 200, 100}}});
+  upper->setCutout(Cutout{Rect{0, 0, 800, 300}, {Rect{0, 0, 50, 50}}});
+  primary->orderFront();
+  upper->orderFront();
+  ASSERT_TRUE(runUntil(loop_, [&] { return shell_->calls()[0] == 2; }));
+  EXPECT_EQ(shell_->shown()->mode, "compatibility");
+  EXPECT_EQ(shell_->shown()->window, 0u);
+  EXPECT_EQ(shell_->shown()->cutouts, (std::vector<std::array<int, 4>>{{100, 820, 200, 100}, {0, 250, 50, 50}}));
+
+  // A new look alone is a restyle; the same state again sends nothing.
+  layers.tint.color.alpha = 0.25;
+  primary->applyStyle(layers);
+  upper->setCutout(Cutout{Rect{0, 0, 800, 300}, {Rect{0, 0, 50, 50}}});
+  ASSERT_TRUE(runUntil(loop_, [&] { return shell_->calls()[1] == 1; }));
+  loop_.runFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(shell_->calls(), (std::array<int, 3>{2, 1, 0}));
+
+  // All out: hidden once, and listed no more.
+  primary->orderOut();
+  upper.reset();
+  ASSERT_TRUE(runUntil(loop_, [&] { return shell_->calls()[2] == 1; }));
+  EXPECT_TRUE(host.shownPanels().empty());
 }
 
 }  // namespace
