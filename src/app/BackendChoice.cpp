@@ -28,7 +28,8 @@ constexpr std::string_view kSupported =
   x11        X11 desktops (Xfce, Cinnamon, MATE, GNOME or Plasma on Xorg,
              ...): stationary and compatibility modes
   kwin       KDE Plasma (KWin 6) on Wayland: compatibility mode
-  gnome      GNOME on Wayland: recognised, not supported yet
+  gnome      GNOME on Wayland (with the program's GNOME Shell extension):
+             stationary and compatibility modes
   sway       sway: compatibility mode
   hyprland   Hyprland: compatibility mode
   sim        the demonstration on a simulated desktop
@@ -156,6 +157,15 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
         return "no Wayland display (WAYLAND_DISPLAY is not set). Start it from a sway session.";
       }
       return std::nullopt;
+    case DesktopKind::gnome:
+      // The shell itself and its extension are asked once the program
+      // starts (the session bus); the environment only says whether this
+      // is a Wayland session at all.
+      if (!isWaylandSession(environment)) {
+        return "no GNOME Wayland session here (neither XDG_SESSION_TYPE=wayland nor WAYLAND_DISPLAY). "
+               "Start it from a GNOME session.";
+      }
+      return std::nullopt;
     case DesktopKind::hyprland:
       if (!nonEmpty(environment("HYPRLAND_INSTANCE_SIGNATURE"))) {
         return "no Hyprland session here (HYPRLAND_INSTANCE_SIGNATURE is not set). Start it from "
@@ -172,13 +182,8 @@ std::optional<std::string> desktopUnavailable(DesktopKind kind,
                "session.";
       }
       return std::nullopt;
-    case DesktopKind::gnome:
-      break;
   }
-  return "this is " + std::string(desktopTitle(kind)) +
-         ". BRISVAL NIMBRA recognises it but cannot run there yet: this version can neither read "
-         "its windows nor place the backdrop on it; today it runs on X11 desktops. " +
-         std::string(kElsewhere);
+  return std::nullopt;
 }
 
 }  // namespace nimbra::app

@@ -12,6 +12,9 @@
 #ifdef NIMBRA_HAVE_KWIN
 #include "app/KWinDesktopBackend.h"
 #endif
+#ifdef NIMBRA_HAVE_GNOME
+#include "app/GnomeDesktopBackend.h"
+#endif
 
 namespace nimbra::app {
 
@@ -29,6 +32,12 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
 #else
       break;
 #endif
+    case DesktopKind::gnome:
+#ifdef NIMBRA_HAVE_GNOME
+      return gnomeDesktopBackend();
+#else
+      break;
+#endif
     case DesktopKind::hyprland:
 #ifdef NIMBRA_HAVE_HYPRLAND
       return hyprlandDesktopBackend();
@@ -41,7 +50,6 @@ std::optional<DesktopBackendFactory> desktopBackendFactory(DesktopKind kind) {
 #else
       break;
 #endif
-    case DesktopKind::gnome:
     case DesktopKind::sim:
       break;
   }

@@ -4,6 +4,8 @@
 // standard output once its first buffer is committed. With --report-keys it
 // prints each key pressed while it has the keyboard focus, as the key's name
 // after the modifiers held ("key ctrl+alt+super+f", "key Return").
+// SIGUSR1 makes it 100 x 60 larger (a window that changes its own size,
+// where the compositor offers tests no way to move one).
 //
 //   wayland_solid_window [--colour RRGGBB] [--size WxH] [--seconds N]
 //                        [--title TEXT] [--app-id ID] [--report-keys]
@@ -37,6 +39,8 @@ namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 
 void onStopSignal(int) { stopRequested = 1; }
+volatile std::sig_atomic_t growRequested = 0;
+void onGrowSignal(int) { growRequested = 1; }
 
 struct Options {
     std::uint32_t colour = 0xd1167a;
@@ -147,9 +151,7 @@ wl_buffer* makeBuffer(Window& window, int width, int height) {
 void onWmBasePing(void*, xdg_wm_base* wmBase, std::uint32_t serial) { xdg_wm_base_pong(wmBase, serial); }
 const xdg_wm_base_listener wmBaseListener = {onWmBasePing};
 
-void onSurfaceConfigure(void* data, xdg_surface* xdgSurface, std::uint32_t serial) {
-    auto& window = *static_cast<Window*>(data);
-    xdg_surface_ack_configure(xdgSurface, serial);
+void paint(Window& window) {
     const int width = window.pendingWidth > 0 ? window.pendingWidth : window.options.width;
     const int height = window.pendingHeight > 0 ? window.pendingHeight : window.options.height;
     if (window.buffer == nullptr || width != window.bufferWidth || height != window.bufferHeight) {
@@ -170,6 +172,12 @@ void onSurfaceConfigure(void* data, xdg_surface* xdgSurface, std::uint32_t seria
         std::printf("mapped %dx%d\n", width, height);
         std::fflush(stdout);
     }
+}
+
+void onSurfaceConfigure(void* data, xdg_surface* xdgSurface, std::uint32_t serial) {
+    auto& window = *static_cast<Window*>(data);
+    xdg_surface_ack_configure(xdgSurface, serial);
+    paint(window);
 }
 const xdg_surface_listener surfaceListener = {onSurfaceConfigure};
 
@@ -338,6 +346,13 @@ int run(Window& window) {
             if (ready < 0 && errno != EINTR) break;
         }
         if (wl_display_dispatch_pending(window.display) < 0) break;
+        if (growRequested && window.mapped) {
+            growRequested = 0;
+            window.options.width = window.bufferWidth + 100;
+            window.options.height = window.bufferHeight + 60;
+            window.pendingWidth = window.pendingHeight = 0;
+            paint(window);
+        }
     }
     const int error = wl_display_get_error(window.display);
     if (error != 0) {
@@ -361,6 +376,9 @@ int main(int argc, char** argv) {
     action.sa_handler = onStopSignal;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction grow = {};
+    grow.sa_handler = onGrowSignal;
+    sigaction(SIGUSR1, &grow, nullptr);
     const int status = run(window);
     destroy(window);
     return status;
