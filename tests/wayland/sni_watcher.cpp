@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     call << x << y;
     const auto reply = bus.call(call);
     std::fprintf(
-        stderr, "sni_watcher: activate %d %d -> %s\n", x, y,
+        stderr, "sni_watcher: %s %d %d -> %s\n", verb, x, y,
         reply.type() == QDBusMessage::ErrorMessage ? qPrintable(reply.errorMessage()) : "ok");
   });
   return QCoreApplication::exec();

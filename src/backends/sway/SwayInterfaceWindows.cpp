@@ -65,16 +65,20 @@ std::optional<std::int64_t> ownWindow(const SwayTree& tree, ProcessID pid, std::
 }
 
 SwayInterfaceWindows::SwayInterfaceWindows(SwayIpc& ipc, MainLoop& loop, ProcessID self)
-    : ipc_(ipc), loop_(loop), self_(self) {}
+    : ipc_(ipc), loop_(loop), self_(self) {
+  // Floating from the moment they map: a window tiled first is configured to
+  // its tile's size, which Qt takes, and keeps it when it floats later.
+  (void)ipc_.request(message::runCommand,
+                     "for_window [pid=" + std::to_string(self_) + "] floating enable");
+}
 
 void SwayInterfaceWindows::place(const std::string& title, Rect frame, bool frameless) {
   auto workspaces = ipc_.request(message::getWorkspaces);
   if (workspaces) frame = keepInside(frame, visibleWorkAreas(*workspaces));
   const std::string commands =
       std::string(frameless ? "floating enable, border none" : "floating enable") +
-      ", resize set " + std::to_string(std::lround(frame.width)) + " " +
-      std::to_string(std::lround(frame.height)) + ", move absolute position " +
-      std::to_string(std::lround(frame.x)) + " " + std::to_string(std::lround(frame.y));
+      ", move absolute position " + std::to_string(std::lround(frame.x)) + " " +
+      std::to_string(std::lround(frame.y));
   whenMapped(
       title, "place",
       [commands](std::int64_t id) { return "[con_id=" + std::to_string(id) + "] " + commands; },

@@ -5,12 +5,15 @@
 // are placed and brought forward through sway's IPC.
 //
 // Implements:
+// - The program's windows float from the start: a `for_window [pid=P]
+//   floating enable` rule added when made (a window tiled first is
+//   configured to its tile's size, which Qt takes and keeps when it floats
+//   later). A config reload drops the rule; place() still floats them.
 // - place(): once the window of this process with that title is in the
 //   tree (it maps a few frames after Qt shows it; looked for every 10 ms
-//   for a second), `[con_id=N] floating enable, resize set W H, move
-//   absolute position X Y` (with `border none` first for a frameless
-//   window, which sway would otherwise frame; the size given again, since
-//   a window tiled first keeps its tile's size when it floats), the frame kept inside the work area (a visible
+//   for a second), `[con_id=N] floating enable, move absolute position X Y`
+//   (with `border none` first for a frameless window, which sway would
+//   otherwise frame), the frame kept inside the work area (a visible
 //   workspace's usable rect: the output without its bars) nearest the
 //   asked place. A later place() of the same title replaces one still
 //   waiting; a raise() waits beside it.
