@@ -28,7 +28,8 @@ TrayShell::TrayShell(ModelBinding& binding, Placement placement, QObject* parent
   connect(&tray_, &TrayItem::settingsRequested, this, [this] { Q_EMIT settingsRequested(0); });
   connect(&tray_, &TrayItem::quitRequested, this, &TrayShell::quitRequested);
   connect(&tray_, &TrayItem::menuRequested, this, &TrayShell::showMenu);
-  tray_.menu().installEventFilter(this);
+  // Qt's tray shows its menu as a popup that closes by itself.
+  if (placement == Placement::byDesktop) tray_.menu().installEventFilter(this);
 }
 
 void TrayShell::showMenu(QPoint at) {
