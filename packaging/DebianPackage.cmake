@@ -28,9 +28,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Libraries come from dpkg-shlibdeps; the fonts the interface draws with are
 # opened by name at run time, where it cannot see them. Noto draws the
-# Arabic, Urdu, Devanagari, Bengali and Chinese texts.
+# Arabic, Urdu, Devanagari, Bengali and Chinese texts. Qt's Wayland platform
+# is a plugin Qt loads by name on a Wayland desktop, which dpkg-shlibdeps
+# cannot see either.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-inter, fonts-material-design-icons-iconfont")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-inter, fonts-material-design-icons-iconfont, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-core, fonts-noto-cjk")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

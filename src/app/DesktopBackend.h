@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/BackendChoice.h"
 #include "platform/Platform.h"
@@ -41,6 +42,33 @@ class DesktopBackend {
   // ("window-list-reads N" where the desktop is read by request); empty where
   // nothing is counted.
   virtual std::string requestCounts() const { return {}; }
+
+  // The interface's own windows where Qt cannot place or raise them: on
+  // Wayland a client says nothing about where its windows go, and a popup
+  // needs a parent window the tray's panel does not have. The desktop's
+  // bridge does it instead (sway's IPC, a KWin script, the GNOME
+  // extension). A window is named by its title, unique among the program's
+  // windows, and is found among this process's windows; one that has not
+  // appeared yet is waited for briefly.
+  //
+  // Whether the desktop places the interface's windows (the panel is then a
+  // plain frameless window that asks to be placed; the tray item tells
+  // where it was clicked). False: Qt does (X11).
+  virtual bool placesInterfaceWindows() const { return false; }
+  // Moves the window to (x, y), its top-left corner in the desktop's layout
+  // coordinates (top-left origin, y down), keeping the width x height
+  // frame inside the work area of the output nearest that corner, above
+  // the tiled windows where the desktop tiles. A frameless window (the
+  // panel) gets no frame of the desktop's; the settings window keeps the
+  // title bar the desktop draws.
+  virtual void placeInterfaceWindow(const std::string& /*title*/, int /*x*/, int /*y*/,
+                                    int /*width*/, int /*height*/, bool /*frameless*/) {}
+  // Brings the window to the front with the focus, where the desktop does
+  // not do so when Qt asks (sway only marks it urgent).
+  virtual void raiseInterfaceWindow(const std::string& /*title*/) {}
+  // The keys of the global shortcut as this desktop names them, e.g.
+  // {"Ctrl", "Alt", "Super", "F"}.
+  virtual std::vector<std::string> shortcutKeys() const { return {"Ctrl", "Alt", "Super", "F"}; }
 };
 
 struct DesktopOptions {

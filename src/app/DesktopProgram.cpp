@@ -30,6 +30,7 @@
 #include "model/UnicodeText.h"
 #include "preferences/ResourceLocator.h"
 #include "ui/ModelBinding.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/settings/SettingsWindowManager.h"
 #include "ui/tray/TrayShell.h"
 
@@ -217,10 +218,15 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
     }
   });
 
+  QStringList keys;
+  for (const auto& key : desktop.shortcutKeys()) keys << QString::fromStdString(key);
+  ui::setDesktopShortcutKeys(keys);
   auto binding = std::make_unique<ui::ModelBinding>(*model);
-  auto shell = std::make_unique<ui::TrayShell>(*binding);
+  const bool placed = desktop.placesInterfaceWindows();
+  auto shell = std::make_unique<ui::TrayShell>(
+      *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt);
   updates.attachDialogs(*binding);
-  if (!ui::TrayItem::trayAvailable()) {
+  if (!shell->tray().trayPresent()) {
     // Opening the panel by itself would put the program's own window in
     // front, which the lock leaves alone: the user asks for it instead.
     std::cerr
@@ -241,9 +247,25 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   // One settings window for the life of the program; the panel closes
   // when it opens, as a menu does.
   auto settings = std::make_unique<ui::SettingsWindowManager>(*binding);
+  QObject::connect(shell.get(), &ui::TrayShell::placeRequested, shell.get(),
+                   [&](const QString& title, QRect f) {
+                     desktop.placeInterfaceWindow(title.toStdString(), f.x(), f.y(), f.width(),
+                                                  f.height(), true);
+                   });
   QObject::connect(shell.get(), &ui::TrayShell::settingsRequested, settings.get(), [&](int page) {
     shell->closePanel();
+    const bool first = settings->window() == nullptr;
     settings->show(page);
+    if (!placed) return;
+    const QWidget& window = *settings->window();
+    const auto title = window.windowTitle().toStdString();
+    // Floating where Qt centred it the first time (a tiled settings window
+    // would be squeezed below its smallest size); in front every time.
+    if (first) {
+      desktop.placeInterfaceWindow(title, window.x(), window.y(), window.width(), window.height(),
+                                   false);
+    }
+    desktop.raiseInterfaceWindow(title);
   });
   QObject::connect(shell.get(), &ui::TrayShell::quitRequested, app.get(), &QApplication::quit);
 

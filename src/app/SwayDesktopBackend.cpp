@@ -1,6 +1,9 @@
 #include "app/SwayDesktopBackend.h"
 
+#include <unistd.h>
+
 #include "BuildSettings.h"
+#include "backends/sway/SwayInterfaceWindows.h"
 #include "backends/sway/SwayIpc.h"
 #include "backends/sway/SwayPlatform.h"
 
@@ -11,7 +14,7 @@ namespace {
 class SwayDesktopBackend final : public DesktopBackend {
  public:
   explicit SwayDesktopBackend(std::unique_ptr<sway::SwayPlatform> desktop)
-      : desktop_(std::move(desktop)) {}
+      : desktop_(std::move(desktop)), windows_(*desktop_->ipc, desktop_->loop, ::getpid()) {}
 
   Platform platform(Updater& updater, SystemPreferences& system) override {
     return desktop_->platform(updater, system);
@@ -26,8 +29,16 @@ class SwayDesktopBackend final : public DesktopBackend {
            std::to_string(desktop_->ipc->requestsSent(sway::message::getTree));
   }
 
+  bool placesInterfaceWindows() const override { return true; }
+  void placeInterfaceWindow(const std::string& title, int x, int y, int width, int height,
+                            bool frameless) override {
+    windows_.place(title, Rect{double(x), double(y), double(width), double(height)}, frameless);
+  }
+  void raiseInterfaceWindow(const std::string& title) override { windows_.raise(title); }
+
  private:
   std::unique_ptr<sway::SwayPlatform> desktop_;
+  sway::SwayInterfaceWindows windows_;
 };
 
 std::optional<std::string> swayUnreachable() {
@@ -53,7 +64,7 @@ std::expected<std::unique_ptr<DesktopBackend>, std::string> openSway(MainLoop& l
 }  // namespace
 
 DesktopBackendFactory swayDesktopBackend() {
-  return DesktopBackendFactory{"offscreen", swayUnreachable, openSway};
+  return DesktopBackendFactory{"wayland", swayUnreachable, openSway};
 }
 
 }  // namespace nimbra::app

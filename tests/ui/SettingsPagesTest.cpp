@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "ui/SettingsFixture.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/panel/PresetTile.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/AppearancePicker.h"
@@ -83,6 +84,39 @@ TEST_F(SettingsPagesTest, ShortcutBadgeSaysWhetherTheShortcutIsRegistered) {
             QString::fromLatin1(GeneralPage::shortcutKey(core().hotkeyAvailable())));
   EXPECT_STREQ(GeneralPage::shortcutKey(true), "Ctrl  Alt  Super  F");
   EXPECT_STREQ(GeneralPage::shortcutKey(false), "Shortcut unavailable");
+}
+
+// The badge names the keys as the desktop does (KDE: Meta).
+TEST_F(SettingsPagesTest, ShortcutBadgeNamesTheDesktopsKeys) {
+  setDesktopShortcutKeys({"Ctrl", "Alt", "Meta", "F"});
+  open(0);
+  const QString badge = label(page(0), "shortcutBadgeText");
+  setDesktopShortcutKeys({});
+  if (core().hotkeyAvailable()) {
+    EXPECT_EQ(badge, "Ctrl  Alt  Meta  F");
+  } else {
+    EXPECT_EQ(badge, "Shortcut unavailable");
+  }
+}
+
+TEST(DesktopShortcut, ReplacesTheUsualKeyNamesOnly) {
+  struct Case {
+    QStringList keys;
+    QString text;
+    QString shown;
+  } cases[] = {
+      {{}, "Ctrl Alt Super F  ·  Toggle focus", "Ctrl Alt Super F  ·  Toggle focus"},
+      {{"Ctrl", "Alt", "Meta", "F"}, "Ctrl Alt Super F  ·  Basculer la concentration",
+       "Ctrl Alt Meta F  ·  Basculer la concentration"},
+      {{"Ctrl", "Alt", "Meta", "F"}, "Ctrl  Alt  Super  F", "Ctrl  Alt  Meta  F"},
+      {{"Super", "F"}, "Ctrl  Alt  Super  F", "Super  F"},
+      {{"Ctrl", "Alt", "Meta", "F"}, "Shortcut unavailable", "Shortcut unavailable"},
+  };
+  for (const auto& c : cases) {
+    setDesktopShortcutKeys(c.keys);
+    EXPECT_EQ(withDesktopShortcut(c.text), c.shown) << c.text.toStdString();
+  }
+  setDesktopShortcutKeys({});
 }
 
 TEST_F(SettingsPagesTest, ApplySettingsReappliesAndTheStatusFollows) {

@@ -3,9 +3,11 @@
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include "ui/ModelBinding.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/ViewStyle.h"
 #include "ui/theme/Fonts.h"
 #include "ui/theme/Icons.h"
@@ -113,7 +115,9 @@ void FooterToolbar::refresh() {
   refreshSettingsButton(tint);
   keyboard_->setIcon(symbolIcon("keyboard", tint, kIconSize));
   // Shown as written: the key names are the same in every language.
-  keyboard_->setToolTip("Control · Alt · Super · F");
+  QStringList keys = desktopShortcutKeys();
+  keys.replaceInStrings(QRegularExpression("^Ctrl$"), "Control");
+  keyboard_->setToolTip(keys.join(" · "));
   keyboard_->setAccessibleName(text(binding_, "Keyboard shortcuts"));
   quit_->setIcon(symbolIcon("power", tint, kIconSize));
   quit_->setToolTip(text(binding_, "Quit NIMBRA"));

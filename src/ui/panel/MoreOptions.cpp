@@ -10,6 +10,7 @@
 
 #include "model/TextKey.h"
 #include "ui/ModelBinding.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/panel/SessionControl.h"
@@ -181,7 +182,7 @@ void MoreOptions::refresh() {
       ui::text(binding_, expanded_ ? "Hide advanced controls" : "Show advanced controls"));
   firstDivider_->setColor(style.border());
   secondDivider_->setColor(style.border());
-  shortcut_->setText(ui::text(binding_, kShortcutHint));
+  shortcut_->setText(withDesktopShortcut(ui::text(binding_, kShortcutHint)));
   setLabelLook(shortcut_, uiFont(10, QFont::Normal, FontDesign::monospaced), style.subInk());
   ignore_->setStyleSheet(borderlessButtonStyleSheet(style, 11));
   ignore_->setIconSize(QSize(14, 14));

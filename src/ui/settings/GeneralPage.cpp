@@ -7,6 +7,7 @@
 
 #include "model/TextKey.h"
 #include "ui/ModelBinding.h"
+#include "ui/ShortcutKeys.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
 #include "ui/settings/SettingsBlocks.h"
@@ -191,7 +192,7 @@ void GeneralPage::refresh() {
   shortcutNote_->setText(text(binding_, "Toggle NIMBRA from anywhere."));
   setLabelLook(shortcutNote_, uiFont(11), style.subInk());
   badge_->setLight(style.light);
-  badgeText_->setText(text(binding_, shortcutKey(c.hotkeyAvailable())));
+  badgeText_->setText(withDesktopShortcut(text(binding_, shortcutKey(c.hotkeyAvailable()))));
   setLabelLook(badgeText_, uiFont(12, QFont::Medium, FontDesign::monospaced), style.bronze());
 
   orderingNote_->setText(text(binding_,

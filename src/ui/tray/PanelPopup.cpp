@@ -23,10 +23,22 @@ QScreen* screenHolding(const QRect& area) {
   return QGuiApplication::primaryScreen();
 }
 
+Qt::WindowFlags windowFlagsFor(PanelPopup::Kind kind) {
+  switch (kind) {
+    case PanelPopup::Kind::popup:
+      return Qt::Popup | Qt::FramelessWindowHint;
+    case PanelPopup::Kind::placed:
+      return Qt::Tool | Qt::FramelessWindowHint;
+    case PanelPopup::Kind::window:
+      break;
+  }
+  return Qt::Window;
+}
+
 }  // namespace
 
 PanelPopup::PanelPopup(ModelBinding& binding, Kind kind, bool translucent, QWidget* parent)
-    : QWidget(parent, kind == Kind::popup ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window),
+    : QWidget(parent, windowFlagsFor(kind)),
       kind_(kind),
       translucent_(translucent),
       content_(new MenuContentView(binding, this)) {
@@ -94,6 +106,18 @@ void PanelPopup::openAsWindow() {
   present();
 }
 
+void PanelPopup::openPlaced(QRect anchor) {
+  QScreen* screen = anchor.isEmpty() ? QGuiApplication::primaryScreen() : screenHolding(anchor);
+  // The desktop keeps the panel inside the work area; the screen is all a
+  // Wayland client knows.
+  const QRect area = screen ? screen->geometry() : QRect();
+  sizeFor(area);
+  const QRect frame = anchor.isEmpty() ? QRect(area.center() - rect().center(), size())
+                                       : placement(size(), anchor, anchor.center(), area);
+  present();
+  Q_EMIT placeRequested(frame);
+}
+
 void PanelPopup::present() {
   Q_EMIT windowCreated(winId());
   show();
@@ -108,6 +132,18 @@ void PanelPopup::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void PanelPopup::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (kind_ != Kind::placed || event->type() != QEvent::ActivationChange) return;
+  // Another window took the focus: the panel goes as a popup would. Only
+  // once it had the focus, which it gets a little after it shows.
+  if (isActiveWindow()) {
+    wasActive_ = true;
+  } else if (wasActive_) {
+    close();
+  }
 }
 
 void PanelPopup::hideEvent(QHideEvent* event) {

@@ -10,13 +10,17 @@ class ModelBinding;
 
 // The window that hosts the panel. As a popup it opens next to the tray
 // icon, frameless, and closes on a click outside it or on Escape; without a
-// tray it is a small ordinary window. Built each time the panel opens (the
-// panel's view-local flags start afresh) and deleted when it closes.
+// tray it is a small ordinary window. Where the desktop places the
+// program's windows (Wayland, where a client cannot, nor make a popup
+// without a parent) it is a frameless window of its own that asks to be put
+// next to the click, and closes on Escape and when it loses the focus.
+// Built each time the panel opens (the panel's view-local flags start
+// afresh) and deleted when it closes.
 class PanelPopup final : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Kind { popup, window };
+  enum class Kind { popup, window, placed };
 
   // `translucent`: the desktop composites, so the window is see-through and
   // the panel draws its glass over what lies behind it.
@@ -33,6 +37,9 @@ class PanelPopup final : public QWidget {
   void openNear(QRect anchor);
   // Opens as an ordinary window in the middle of the primary screen.
   void openAsWindow();
+  // Opens and asks (placeRequested) to be put next to `anchor`, in the
+  // desktop's coordinates; in the middle of the screen without one.
+  void openPlaced(QRect anchor);
 
   Kind kind() const { return kind_; }
   bool translucent() const { return translucent_; }
@@ -44,10 +51,13 @@ class PanelPopup final : public QWidget {
   void windowCreated(WId window);
   void opened();
   void closed();
+  // Shown: the desktop is asked to move it to `frame`'s top-left corner.
+  void placeRequested(QRect frame);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void sizeFor(const QRect& available);
@@ -57,6 +67,7 @@ class PanelPopup final : public QWidget {
   bool translucent_;
   MenuContentView* content_;
   bool closedOnce_ = false;
+  bool wasActive_ = false;
 };
 
 }  // namespace nimbra::ui

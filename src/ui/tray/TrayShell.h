@@ -19,7 +19,12 @@ class TrayShell final : public QObject {
   Q_OBJECT
 
  public:
-  explicit TrayShell(ModelBinding& binding, QObject* parent = nullptr);
+  // Who puts the program's windows in their place: Qt itself (X11), or the
+  // desktop, asked through placeRequested (Wayland).
+  enum class Placement { byQt, byDesktop };
+
+  explicit TrayShell(ModelBinding& binding, Placement placement = Placement::byQt,
+                     QObject* parent = nullptr);
   ~TrayShell() override;
 
   // Whether the desktop composites the panel's window; a change rebuilds an
@@ -27,11 +32,15 @@ class TrayShell final : public QObject {
   void setTranslucent(bool translucent);
   bool translucent() const { return translucent_; }
 
-  // A left click on the icon: opens the panel, or closes an open one.
-  void togglePanel();
+  // A left click on the icon at `anchor` (empty: where the tray does not
+  // tell): opens the panel, or closes an open one.
+  void togglePanel(QRect anchor = {});
   // Opens the panel (or brings an open one to the front).
   void showPanel();
   void closePanel();
+
+  // The tray item's menu at `at`, asking the desktop to put it there.
+  void showMenu(QPoint at);
 
   PanelPopup* panel() const { return panel_; }
   TrayItem& tray() { return tray_; }
@@ -41,14 +50,21 @@ class TrayShell final : public QObject {
   void panelWindowCreated(WId window, bool translucent);
   void panelOpened(nimbra::ui::PanelPopup* panel);
   void panelClosed();
+  // The desktop is asked to move the window titled `title` to `frame`'s
+  // top-left corner (desktop coordinates), kept inside the work area.
+  void placeRequested(const QString& title, QRect frame);
   // The settings window on a page (0 General ... 3 About).
   void settingsRequested(int page);
   void quitRequested();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  void open();
+  void open(QRect anchor = {});
 
   ModelBinding& binding_;
+  Placement placement_;
   TrayItem tray_;
   QPointer<PanelPopup> panel_;
   bool translucent_ = false;
