@@ -61,8 +61,10 @@ std::optional<RunningApp> applicationOf(ProcessID pid, const KWinView& view, con
     if (v.window.pid != pid) continue;
     app.policy = ActivationPolicy::regular;
     const auto& w = v.window;
-    app.bundleID = !w.desktopFile.empty() ? w.desktopFile : w.resourceClass;
-    if (app.bundleID->empty()) app.bundleID.reset();
+    // Set only when there is a name (gcc 12 at -O2 misreads an optional
+    // set and then reset as used uninitialised).
+    const std::string& id = !w.desktopFile.empty() ? w.desktopFile : w.resourceClass;
+    if (!id.empty()) app.bundleID = id;
     break;
   }
   if (app.bundleID) {
