@@ -78,39 +78,58 @@ function keysym(name) {
     throw new Error(`unknown key '${name}'`);
 }
 
-// Presses each combination's keys in order and lets go in reverse, through
-// a remote desktop session (input as if from a real keyboard).
-function key(combos) {
-    const sequences = combos.map(combo => combo.split('+').map(keysym));
+const RIG_KEYBOARD = 'com.brisval.NimbraRig.Keyboard';
+const RIG_KEYBOARD_PATH = '/com/brisval/NimbraRig/Keyboard';
+const RIG_KEYBOARD_XML = `<node><interface name="${RIG_KEYBOARD}">
+  <method name="Press"><arg type="as" direction="in" name="combos"/></method>
+</interface></node>`;
+
+function remoteDesktopSession() {
     const service = 'org.gnome.Mutter.RemoteDesktop';
     const [session] = call(service, '/org/gnome/Mutter/RemoteDesktop', service, 'CreateSession', null, '(o)')
         .deepUnpack();
     const iface = `${service}.Session`;
     call(service, session, iface, 'Start');
-    try {
-        for (const keys of sequences) {
-            for (const sym of keys)
-                call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, true]));
-            for (const sym of [...keys].reverse())
-                call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, false]));
-        }
-    } finally {
-        call(service, session, iface, 'Stop');
+    return (sym, pressed) =>
+        call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, pressed]));
+}
+
+// Presses each combination's keys in order and lets go in reverse.
+function press(notify, combos) {
+    const sequences = combos.map(combo => combo.split('+').map(keysym));
+    for (const keys of sequences) {
+        for (const sym of keys)
+            notify(sym, true);
+        for (const sym of [...keys].reverse())
+            notify(sym, false);
     }
+}
+
+// The keys go through the keyboard that hold-keyboard keeps plugged in. A
+// session of its own would bring a new virtual keyboard whose first keys
+// the shell may take before the device is ready, and drop: a shortcut then
+// arrives without its Ctrl now and then.
+function key(combos) {
+    combos.forEach(combo => combo.split('+').forEach(keysym));
+    call(RIG_KEYBOARD, RIG_KEYBOARD_PATH, RIG_KEYBOARD, 'Press', new GLib.Variant('(as)', [combos]), null);
     return 0;
 }
 
 // A remote desktop session brings its own virtual keyboard; this one stays
-// plugged in until the process ends, as a real keyboard would.
+// plugged in until the process ends, as a real keyboard would, and takes
+// the key tool's presses on the session bus.
 function holdKeyboard() {
-    const service = 'org.gnome.Mutter.RemoteDesktop';
-    const [session] = call(service, '/org/gnome/Mutter/RemoteDesktop', service, 'CreateSession', null, '(o)')
-        .deepUnpack();
-    const iface = `${service}.Session`;
-    call(service, session, iface, 'Start');
+    const notify = remoteDesktopSession();
     // The keyboard is plugged in with its first key: a Shift alone.
-    for (const pressed of [true, false])
-        call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [KEYSYMS.shift, pressed]));
+    press(notify, ['shift']);
+    const service = Gio.DBusExportedObject.wrapJSObject(RIG_KEYBOARD_XML, {
+        Press(combos) {
+            press(notify, combos);
+        },
+    });
+    service.export(bus, RIG_KEYBOARD_PATH);
+    if (!own(RIG_KEYBOARD))
+        throw new Error(`${RIG_KEYBOARD} is owned by another client`);
     print('keyboard ready');
     // The shell closes the session (and unplugs the keyboard) when this
     // process's connection goes.
