@@ -410,12 +410,18 @@ TEST_F(X11PanelTest, CapabilitiesFollowTheCompositorStartingAndStopping) {
   int changes = 0;
   host->onCapabilitiesChanged([&] { ++changes; });
   ASSERT_FALSE(host->capabilities().translucent);
+  // A compositor starting may be seen in more than one step (the selection
+  // first, its owner's name later): the state it settles in is what counts,
+  // and each step is announced.
+  const PanelCapabilities composited{true, BlurSupport::unconfirmed, true, true};
   ASSERT_TRUE(session->startCompositor());
-  ASSERT_TRUE(runUntil([&] { return changes == 1; }));
-  EXPECT_EQ(host->capabilities(), (PanelCapabilities{true, BlurSupport::unconfirmed, true, true}));
+  ASSERT_TRUE(runUntil([&] { return host->capabilities() == composited; })) << changes;
+  EXPECT_GE(changes, 1);
+  const int whileComposited = changes;
   session->stopCompositor();
-  ASSERT_TRUE(runUntil([&] { return changes == 2; }));
-  EXPECT_EQ(host->capabilities(), (PanelCapabilities{false, BlurSupport::none}));
+  const PanelCapabilities plain{false, BlurSupport::none};
+  ASSERT_TRUE(runUntil([&] { return host->capabilities() == plain; }));
+  EXPECT_GT(changes, whileComposited);
 }
 
 TEST_F(X11PanelTest, ACompositorThatIsKwinConfirmsTheBlur) {
