@@ -41,6 +41,23 @@ export const INTERFACE_XML = `
     <method name="SetPanelButton">
       <arg type="b" direction="in" name="visible"/>
     </method>
+    <!-- The program's own windows, found by title among its process's
+         windows: moved to (x, y) in stage coordinates and activated; a
+         frameless one (the panel) kept above the others. -->
+    <method name="PlaceWindow">
+      <arg type="s" direction="in" name="title"/>
+      <arg type="i" direction="in" name="x"/>
+      <arg type="i" direction="in" name="y"/>
+      <arg type="b" direction="in" name="frameless"/>
+    </method>
+    <method name="RaiseWindow">
+      <arg type="s" direction="in" name="title"/>
+    </method>
+    <!-- Where the top-bar button is, for checks; all zero while hidden. -->
+    <method name="DescribePanelButton">
+      <arg type="b" direction="out" name="visible"/>
+      <arg type="(iiii)" direction="out" name="button"/>
+    </method>
     <!-- What the shell shows, for checks: the window group bottom to top
          ("window:ID", "backdrop", "other") and the hole's rectangles. -->
     <method name="DescribeBackdrop">

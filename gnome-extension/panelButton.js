@@ -17,15 +17,20 @@ export class PanelButton {
             style_class: 'system-status-icon',
         }));
         const clicked = () => {
-            const [x, y] = this._button.get_transformed_position();
-            const [width, height] = this._button.get_transformed_size();
-            onClicked([x, y, width, height].map(Math.round));
+            onClicked(this.rect());
             return Clutter.EVENT_STOP;
         };
         this._button.connect('button-press-event', clicked);
         this._button.connect('touch-event', (_actor, event) =>
             event.type() === Clutter.EventType.TOUCH_BEGIN ? clicked() : Clutter.EVENT_PROPAGATE);
         Main.panel.addToStatusArea(ROLE, this._button);
+    }
+
+    // [x, y, width, height] in stage coordinates.
+    rect() {
+        const [x, y] = this._button.get_transformed_position();
+        const [width, height] = this._button.get_transformed_size();
+        return [x, y, width, height].map(Math.round);
     }
 
     destroy() {

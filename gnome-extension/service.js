@@ -10,6 +10,7 @@ import Shell from 'gi://Shell';
 import * as Main from 'resource:///org/gnome/shell/ui/main.js';
 
 import {Backdrop} from './backdrop.js';
+import {InterfaceWindows} from './interfaceWindows.js';
 import {CHANGED, INTERFACE_NAME, INTERFACE_XML, OBJECT_PATH} from './interface.js';
 import {PanelButton} from './panelButton.js';
 import {parseStyle, StyleError} from './style.js';
@@ -51,6 +52,7 @@ export class Service {
         this._windows = new WindowWatch(what => this._windowsChanged(what), () => this._backdrop.actor
             ? {actor: this._backdrop.actor, mode: this._backdrop.mode, pid: this._client.pid} : null);
         this._button = null;
+        this._interface = new InterfaceWindows();
         this._object = null;
     }
 
@@ -145,7 +147,27 @@ export class Service {
         });
     }
 
-    // Open to any caller of the shell's user: it names no window's title.
+    PlaceWindowAsync([title, x, y, frameless], invocation) {
+        this._answer(invocation, () => {
+            this._interface.place(this._client.pid, title, x, y, frameless);
+            return null;
+        });
+    }
+
+    RaiseWindowAsync([title], invocation) {
+        this._answer(invocation, () => {
+            this._interface.raise(this._client.pid, title);
+            return null;
+        });
+    }
+
+    // Open to any caller of the shell's user, as is the next: they name no
+    // window's title.
+    DescribePanelButtonAsync(_params, invocation) {
+        invocation.return_value(new GLib.Variant('(b(iiii))',
+            [this._button !== null, this._button?.rect() ?? [0, 0, 0, 0]]));
+    }
+
     DescribeBackdropAsync(_params, invocation) {
         invocation.return_value(new GLib.Variant('(sasa(iiii))',
             [this._backdrop.mode, this._backdrop.stacking(), this._backdrop.covered()]));
@@ -176,6 +198,7 @@ export class Service {
     _forget() {
         this._backdrop.hide();
         this._showButton(false);
+        this._interface.destroy();
         if (!this._client)
             return;
         Main.wm.removeKeybinding(SHORTCUT);

@@ -4,6 +4,7 @@
 //
 //   gjs wayland-gnome-tools.js shot FILE.png
 //   gjs wayland-gnome-tools.js key COMBO...      e.g. Return, ctrl+alt+super+f
+//   gjs wayland-gnome-tools.js click X Y         the left button at (X, Y)
 //   gjs wayland-gnome-tools.js hide-overview     after the shell's start (READY=1)
 //   gjs wayland-gnome-tools.js hold-keyboard     a virtual keyboard until killed
 //
@@ -82,16 +83,32 @@ const RIG_KEYBOARD = 'com.brisval.NimbraRig.Keyboard';
 const RIG_KEYBOARD_PATH = '/com/brisval/NimbraRig/Keyboard';
 const RIG_KEYBOARD_XML = `<node><interface name="${RIG_KEYBOARD}">
   <method name="Press"><arg type="as" direction="in" name="combos"/></method>
+  <method name="Click"><arg type="i" direction="in" name="x"/><arg type="i" direction="in" name="y"/></method>
 </interface></node>`;
 
+// The session's keyboard and pointer: notify(keysym, pressed) and
+// click(x, y) with the left button.
 function remoteDesktopSession() {
     const service = 'org.gnome.Mutter.RemoteDesktop';
     const [session] = call(service, '/org/gnome/Mutter/RemoteDesktop', service, 'CreateSession', null, '(o)')
         .deepUnpack();
     const iface = `${service}.Session`;
     call(service, session, iface, 'Start');
-    return (sym, pressed) =>
-        call(service, session, iface, 'NotifyKeyboardKeysym', new GLib.Variant('(ub)', [sym, pressed]));
+    const send = (method, signature, values) => call(service, session, iface, method,
+        new GLib.Variant(signature, values));
+    const BTN_LEFT = 0x110;
+    return {
+        notify: (sym, pressed) => send('NotifyKeyboardKeysym', '(ub)', [sym, pressed]),
+        // Absolute motion needs a screen cast stream, which a headless shell
+        // without PipeWire cannot start: the pointer goes to the top-left
+        // corner first, then by the offset (virtual devices move unaccelerated).
+        click: (x, y) => {
+            send('NotifyPointerMotionRelative', '(dd)', [-100000, -100000]);
+            send('NotifyPointerMotionRelative', '(dd)', [x, y]);
+            for (const pressed of [true, false])
+                send('NotifyPointerButton', '(ib)', [BTN_LEFT, pressed]);
+        },
+    };
 }
 
 // Presses each combination's keys in order and lets go in reverse.
@@ -115,16 +132,24 @@ function key(combos) {
     return 0;
 }
 
+function click(x, y) {
+    call(RIG_KEYBOARD, RIG_KEYBOARD_PATH, RIG_KEYBOARD, 'Click', new GLib.Variant('(ii)', [x, y]), null);
+    return 0;
+}
+
 // A remote desktop session brings its own virtual keyboard; this one stays
 // plugged in until the process ends, as a real keyboard would, and takes
 // the key tool's presses on the session bus.
 function holdKeyboard() {
-    const notify = remoteDesktopSession();
+    const input = remoteDesktopSession();
     // The keyboard is plugged in with its first key: a Shift alone.
-    press(notify, ['shift']);
+    press(input.notify, ['shift']);
     const service = Gio.DBusExportedObject.wrapJSObject(RIG_KEYBOARD_XML, {
         Press(combos) {
-            press(notify, combos);
+            press(input.notify, combos);
+        },
+        Click(x, y) {
+            input.click(x, y);
         },
     });
     service.export(bus, RIG_KEYBOARD_PATH);
@@ -183,6 +208,8 @@ function main(args) {
             return shot(rest[0]);
         if (command === 'key' && rest.length > 0)
             return key(rest);
+        if (command === 'click' && rest.length === 2 && rest.every(v => /^[0-9]+$/.test(v)))
+            return click(Number(rest[0]), Number(rest[1]));
         if (command === 'hide-overview' && rest.length === 0)
             return hideOverview();
         if (command === 'hold-keyboard' && rest.length === 0)
@@ -191,7 +218,7 @@ function main(args) {
         printerr(`gnome-tools: ${command}: ${e.message}`);
         return 1;
     }
-    printerr('usage: gjs wayland-gnome-tools.js shot FILE.png | key COMBO... | hide-overview | hold-keyboard');
+    printerr('usage: gjs wayland-gnome-tools.js shot FILE.png | key COMBO... | click X Y | hide-overview | hold-keyboard');
     return 1;
 }
 

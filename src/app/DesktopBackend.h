@@ -66,6 +66,12 @@ class DesktopBackend {
   // Brings the window to the front with the focus, where the desktop does
   // not do so when Qt asks (sway only marks it urgent).
   virtual void raiseInterfaceWindow(const std::string& /*title*/) {}
+  // A button of the desktop's own for the program, for a desktop without a
+  // tray (the GNOME extension's, in the top bar): shown while `visible`.
+  // Returns whether the desktop has one. A click on it is reported to
+  // onProgramButton with where the button is, for the panel to open below.
+  virtual bool showProgramButton(bool /*visible*/) { return false; }
+  virtual void onProgramButton(std::function<void(int x, int y, int width, int height)> /*clicked*/) {}
   // The keys of the global shortcut as this desktop names them, e.g.
   // {"Ctrl", "Alt", "Super", "F"}.
   virtual std::vector<std::string> shortcutKeys() const { return {"Ctrl", "Alt", "Super", "F"}; }

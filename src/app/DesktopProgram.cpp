@@ -32,6 +32,7 @@
 #include "ui/ModelBinding.h"
 #include "ui/ShortcutKeys.h"
 #include "ui/settings/SettingsWindowManager.h"
+#include "ui/tray/StatusNotifierItem.h"
 #include "ui/tray/TrayShell.h"
 
 namespace nimbra::app {
@@ -226,7 +227,18 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   auto shell = std::make_unique<ui::TrayShell>(
       *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt);
   updates.attachDialogs(*binding);
-  if (!shell->tray().trayPresent()) {
+  // Without a tray the desktop's own button (GNOME's top bar) opens the
+  // panel below it; the tray item takes over when a tray appears.
+  desktop.onProgramButton([&](int x, int y, int width, int height) {
+    shell->togglePanel(QRect(x, y, width, height));
+  });
+  const auto offerButton = [&] { return desktop.showProgramButton(!shell->tray().trayPresent()); };
+  const bool desktopButton = offerButton();
+  if (auto* notifier = shell->tray().statusNotifier()) {
+    QObject::connect(notifier, &ui::StatusNotifierItem::registeredChanged, shell.get(),
+                     [&] { offerButton(); });
+  }
+  if (!shell->tray().trayPresent() && !desktopButton) {
     // Opening the panel by itself would put the program's own window in
     // front, which the lock leaves alone: the user asks for it instead.
     std::cerr

@@ -21,11 +21,31 @@ class GnomeDesktopBackend final : public DesktopBackend {
   SettingsDomains& settings() override { return *desktop_->settings; }
   void onLost(std::function<void()> callback) override { desktop_->onLost(std::move(callback)); }
   std::string_view connectionName() const override { return "GNOME Shell (or its extension)"; }
-  // The interface's windows are not shown on GNOME yet.
+  // The shell blurs only what its extension draws.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+
+  bool placesInterfaceWindows() const override { return true; }
+  // The shell keeps the frame inside the work area itself.
+  void placeInterfaceWindow(const std::string& title, int x, int y, int /*width*/, int /*height*/,
+                            bool frameless) override {
+    desktop_->client->placeWindow(title, x, y, frameless);
+  }
+  void raiseInterfaceWindow(const std::string& title) override { desktop_->client->raiseWindow(title); }
+
+  bool showProgramButton(bool visible) override {
+    desktop_->client->setPanelButton(visible);
+    return true;
+  }
+  void onProgramButton(std::function<void(int, int, int, int)> clicked) override {
+    buttonClicked_ = desktop_->client->panelRequested.connect([clicked = std::move(clicked)](Rect r) {
+      clicked(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.width),
+              static_cast<int>(r.height));
+    });
+  }
 
  private:
   std::unique_ptr<gnome::GnomePlatform> desktop_;
+  Connection buttonClicked_;
 };
 
 // The extension's state, switching it on when it is only switched off (the
@@ -58,7 +78,7 @@ std::expected<std::unique_ptr<DesktopBackend>, std::string> openGnome(MainLoop& 
 }  // namespace
 
 DesktopBackendFactory gnomeDesktopBackend() {
-  return DesktopBackendFactory{"offscreen", gnomeUnreachable, openGnome};
+  return DesktopBackendFactory{"wayland", gnomeUnreachable, openGnome};
 }
 
 }  // namespace nimbra::app

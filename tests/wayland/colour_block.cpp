@@ -8,8 +8,6 @@
 // the colour, exists; 1 and the picture's most common colours when not; 2
 // when the file cannot be read.
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,35 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "PngImage.h"
+
 namespace {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> rgb; // 0xRRGGBB per pixel, rows top to bottom
-};
-
-bool readPng(const char* path, Image& image) {
-    png_image png = {};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path)) {
-        std::fprintf(stderr, "colour-block: cannot read %s: %s\n", path, png.message);
-        return false;
-    }
-    png.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-        std::fprintf(stderr, "colour-block: cannot decode %s: %s\n", path, png.message);
-        return false;
-    }
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.rgb.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    for (std::size_t i = 0; i < image.rgb.size(); ++i) {
-        image.rgb[i] = static_cast<std::uint32_t>(bytes[3 * i] << 16 | bytes[3 * i + 1] << 8 | bytes[3 * i + 2]);
-    }
-    return true;
-}
+using nimbra::test::Image;
+using nimbra::test::readPng;
 
 bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift : {16, 8, 0}) {

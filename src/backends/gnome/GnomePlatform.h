@@ -10,10 +10,9 @@
 //   again when they changed).
 // - onLost(): called once when the bus goes, the shell goes or the
 //   extension is switched off (nothing the program showed stays).
-//
-// Not implemented:
-// - The top-bar button's click opens nothing yet: panelRequested is
-//   offered to the interface, which does not listen yet.
+// - The program's own windows placed and raised through the extension, and
+//   its top-bar button (for a shell without a tray) reported as
+//   panelRequested.
 
 #include <expected>
 #include <filesystem>

@@ -217,4 +217,15 @@ void GnomeShellClient::setPanelButton(bool visible) {
   send("SetPanelButton", [visible](sd_bus_message* m) { return sd_bus_message_append(m, "b", static_cast<int>(visible)); });
 }
 
+void GnomeShellClient::placeWindow(const std::string& title, int x, int y, bool frameless) {
+  send("PlaceWindow", [&](sd_bus_message* m) {
+    return sd_bus_message_append(m, "siib", title.c_str(), static_cast<std::int32_t>(x),
+                                 static_cast<std::int32_t>(y), static_cast<int>(frameless));
+  });
+}
+
+void GnomeShellClient::raiseWindow(const std::string& title) {
+  send("RaiseWindow", [&](sd_bus_message* m) { return sd_bus_message_append(m, "s", title.c_str()); });
+}
+
 }  // namespace nimbra::gnome

@@ -78,6 +78,10 @@ class GnomeShellClient {
   void restyleBackdrop(const GnomeStyle& style);
   void hideBackdrop();
   void setPanelButton(bool visible);
+  // The program's own window titled `title`: moved to (x, y) and activated
+  // (a frameless one kept above the others), or only activated.
+  void placeWindow(const std::string& title, int x, int y, bool frameless);
+  void raiseWindow(const std::string& title);
   // The shortcut's accelerators in the shell's notation; none takes it away.
   void setShortcut(const std::vector<std::string>& accelerators);
 
