@@ -56,7 +56,10 @@ std::optional<std::string> gnomeUnreachable() {
   if (!bus) return "no session bus here (" + bus.error().describe() + "): start it from a GNOME session.";
   const std::string uuid = gnome::kExtensionUuid;
   auto state = gnome::queryExtension(**bus, uuid);
-  if (!state) return std::string("GNOME Shell does not answer on the session bus: start it from a GNOME session.");
+  if (!state) {
+    return "GNOME Shell does not answer on the session bus (" + state.error() +
+           "): start it from a GNOME session.";
+  }
   if (*state == gnome::ExtensionState::disabled && gnome::enableExtension(**bus, uuid)) {
     std::cerr << "brisval-nimbra: switched on its GNOME Shell extension (" << uuid << ")" << std::endl;
     state = gnome::queryExtension(**bus, uuid);

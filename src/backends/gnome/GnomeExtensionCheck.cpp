@@ -8,7 +8,9 @@ namespace {
 
 const dbus::Target kService{"org.gnome.Shell.Extensions", "/org/gnome/Shell/Extensions",
                             "org.gnome.Shell.Extensions", ""};
-constexpr Duration kTimeout = std::chrono::seconds(5);
+// The bus's usual time-out: a program started with the session meets a
+// shell that is still busy starting, slower still on a loaded machine.
+constexpr Duration kTimeout = std::chrono::seconds(25);
 
 dbus::Target method(const char* member) {
   auto t = kService;
@@ -60,9 +62,9 @@ ExtensionState extensionState(bool found, std::optional<double> state, std::opti
   return ExtensionState::disabled;
 }
 
-std::optional<ExtensionState> queryExtension(dbus::Connection& bus, const std::string& uuid) {
+std::expected<ExtensionState, std::string> queryExtension(dbus::Connection& bus, const std::string& uuid) {
   auto reply = bus.callAndWait(method("GetExtensionInfo"), kTimeout, uuid);
-  if (!reply) return std::nullopt;
+  if (!reply) return std::unexpected(reply.error().describe());
   const auto info = readInfo(reply->get());
   return extensionState(info.found, info.state, info.enabled);
 }

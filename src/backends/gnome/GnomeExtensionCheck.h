@@ -6,6 +6,7 @@
 // it, so it never fails silently: one message says what to do, and it may
 // ask the shell to enable the extension itself.
 
+#include <expected>
 #include <optional>
 #include <string>
 
@@ -29,7 +30,7 @@ ExtensionState extensionState(bool found, std::optional<double> state, std::opti
 
 // Asks the shell, waiting; none when the shell's extension service does not
 // answer (not GNOME Shell, or too old a one).
-std::optional<ExtensionState> queryExtension(dbus::Connection& bus, const std::string& uuid);
+std::expected<ExtensionState, std::string> queryExtension(dbus::Connection& bus, const std::string& uuid);
 
 // Asks the shell to enable the extension; true when it says it did. On
 // Wayland an extension installed during the session loads only after a

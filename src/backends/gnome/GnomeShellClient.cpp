@@ -10,7 +10,8 @@ constexpr const char* kShell = "org.gnome.Shell";
 constexpr const char* kPath = "/com/brisval/Nimbra";
 constexpr const char* kInterface = "com.brisval.Nimbra.Shell1";
 constexpr std::uint32_t kVersion = 1;
-constexpr Duration kStartTimeout = std::chrono::seconds(5);
+// As long as the bus waits by default: at login the shell is busy starting.
+constexpr Duration kStartTimeout = std::chrono::seconds(25);
 
 dbus::Target target(const char* member) { return dbus::Target{kShell, kPath, kInterface, member}; }
 
