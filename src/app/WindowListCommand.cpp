@@ -12,6 +12,9 @@
 #include "backends/kwin/KWinWindowTable.h"
 #include "preferences/ResourceLocator.h"
 #endif
+#ifdef NIMBRA_HAVE_GNOME
+#include "backends/gnome/GnomeWindowTable.h"
+#endif
 #ifdef NIMBRA_HAVE_SWAY
 #include "backends/sway/SwayIpc.h"
 #include "backends/sway/SwayWindowTable.h"
@@ -89,6 +92,18 @@ int listKWinWindows(std::ostream& out) {
 }
 #endif
 
+#ifdef NIMBRA_HAVE_GNOME
+int listGnomeWindows(std::ostream& out) {
+  auto table = gnome::windowTableOfGnome();
+  if (!table) {
+    std::cerr << "brisval-nimbra: cannot read GNOME Shell's windows: " << table.error() << std::endl;
+    return 2;
+  }
+  out << *table;
+  return 0;
+}
+#endif
+
 }  // namespace
 
 int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
@@ -113,6 +128,9 @@ int listWindows(DesktopKind desktop, [[maybe_unused]] std::ostream& out) {
 #endif
 #ifdef NIMBRA_HAVE_KWIN
   if (desktop == DesktopKind::kwin) return listKWinWindows(out);
+#endif
+#ifdef NIMBRA_HAVE_GNOME
+  if (desktop == DesktopKind::gnome) return listGnomeWindows(out);
 #endif
   std::cerr << "brisval-nimbra: this build cannot read the windows of " << desktopTitle(desktop)
             << std::endl;
