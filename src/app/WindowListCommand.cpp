@@ -1,6 +1,9 @@
 #include "app/WindowListCommand.h"
 
+#include <expected>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #ifdef NIMBRA_HAVE_X11
 #include "backends/x11/WindowTable.h"
@@ -28,16 +31,21 @@ namespace nimbra::app {
 
 namespace {
 
-#ifdef NIMBRA_HAVE_X11
-int listX11Windows(std::ostream& out) {
-  // Only what the table needs: no panels, no shortcut, no settings.
-  auto table = x11::windowTableOfDisplay(nullptr);
+// The table, or why it could not be read ("cannot read <what>: <why>").
+[[maybe_unused]] int printTable(const std::expected<std::string, std::string>& table,
+                                std::string_view what, std::ostream& out) {
   if (!table) {
-    std::cerr << "brisval-nimbra: cannot read the X11 display: " << table.error() << std::endl;
+    std::cerr << "brisval-nimbra: cannot read " << what << ": " << table.error() << std::endl;
     return 2;
   }
   out << *table;
   return 0;
+}
+
+#ifdef NIMBRA_HAVE_X11
+int listX11Windows(std::ostream& out) {
+  // Only what the table needs: no panels, no shortcut, no settings.
+  return printTable(x11::windowTableOfDisplay(nullptr), "the X11 display", out);
 }
 #endif
 
@@ -48,13 +56,7 @@ int listSwayWindows(std::ostream& out) {
     std::cerr << "brisval-nimbra: no sway session here (SWAYSOCK is not set)" << std::endl;
     return 2;
   }
-  auto table = sway::windowTableOfSway(*path);
-  if (!table) {
-    std::cerr << "brisval-nimbra: cannot read sway's windows: " << table.error() << std::endl;
-    return 2;
-  }
-  out << *table;
-  return 0;
+  return printTable(sway::windowTableOfSway(*path), "sway's windows", out);
 }
 #endif
 
@@ -66,13 +68,7 @@ int listHyprlandWindows(std::ostream& out) {
               << std::endl;
     return 2;
   }
-  auto table = hyprland::windowTableOfHyprland(*folder);
-  if (!table) {
-    std::cerr << "brisval-nimbra: cannot read Hyprland's windows: " << table.error() << std::endl;
-    return 2;
-  }
-  out << *table;
-  return 0;
+  return printTable(hyprland::windowTableOfHyprland(*folder), "Hyprland's windows", out);
 }
 #endif
 
@@ -82,25 +78,14 @@ int listKWinWindows(std::ostream& out) {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   const auto resources = findResourcesDirectory(
       processEnvironment(), error ? std::nullopt : std::optional(exe.parent_path()));
-  auto table = kwin::windowTableOfKWin(std::string(build::identifier), resources.value_or(""));
-  if (!table) {
-    std::cerr << "brisval-nimbra: cannot read KWin's windows: " << table.error() << std::endl;
-    return 2;
-  }
-  out << *table;
-  return 0;
+  return printTable(kwin::windowTableOfKWin(std::string(build::identifier), resources.value_or("")),
+                    "KWin's windows", out);
 }
 #endif
 
 #ifdef NIMBRA_HAVE_GNOME
 int listGnomeWindows(std::ostream& out) {
-  auto table = gnome::windowTableOfGnome();
-  if (!table) {
-    std::cerr << "brisval-nimbra: cannot read GNOME Shell's windows: " << table.error() << std::endl;
-    return 2;
-  }
-  out << *table;
-  return 0;
+  return printTable(gnome::windowTableOfGnome(), "GNOME Shell's windows", out);
 }
 #endif
 
