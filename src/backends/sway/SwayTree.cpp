@@ -17,7 +17,7 @@ bool keepKey(std::string_view key) {
       "id",   "type",    "name",   "rect",   "deco_rect",         "nodes",   "floating_nodes",
       "pid",  "app_id",  "window", "shell",  "window_properties", "class",   "focused",
       "visible", "active", "scale", "current_workspace", "x",     "y",       "width",
-      "height"};
+      "height", "fullscreen_mode"};
   return std::ranges::find(kept, key) != std::end(kept);
 }
 
@@ -59,9 +59,15 @@ struct Walk {
 
   // Appends the views below `node` front to back. `origin` is where the
   // node's decorations are measured from (its parent's own origin).
-  void views(const json& node, Point origin, bool floating, std::vector<SwayWindow>& out) {
+  void views(const json& node, Point origin, bool floating, std::vector<SwayWindow>& out,
+             bool fullscreen = false) {
     const Rect rect = rectOf(node, "rect");
     const Rect deco = rectOf(node, "deco_rect");
+    // 1: full screen on its output, 2: across all outputs; either way the
+    // container and what it holds cover the workspace.
+    if (const auto mode = node.find("fullscreen_mode"); mode != node.end() && mode->is_number_integer()) {
+      fullscreen = fullscreen || mode->get<int>() != 0;
+    }
     if (isView(node)) {
       SwayWindow w;
       w.id = node.value("id", std::int64_t{0});
@@ -83,6 +89,7 @@ struct Walk {
       w.floating = floating;
       w.visible = workspaceVisible && node.value("visible", false) == true;
       w.focused = node.value("focused", false) == true;
+      w.fullscreen = fullscreen;
       if (w.focused) tree.focused = w.id;
       out.push_back(std::move(w));
       return;
@@ -93,9 +100,9 @@ struct Walk {
     const auto& floatingNodes = children(node, "floating_nodes");
     for (auto it = floatingNodes.rbegin(); it != floatingNodes.rend(); ++it) {
       // A floating container's title bar is placed relative to the workspace.
-      views(*it, Point{rect.x, rect.y}, true, out);
+      views(*it, Point{rect.x, rect.y}, true, out, fullscreen);
     }
-    for (const auto& child : children(node, "nodes")) views(child, own, floating, out);
+    for (const auto& child : children(node, "nodes")) views(child, own, floating, out, fullscreen);
   }
 };
 
@@ -138,7 +145,11 @@ std::expected<SwayTree, std::string> parseTree(std::string_view text) {
         const bool shown = !pseudo && current && textOf(workspace, "name") == current;
         if (shown != (pass == 0)) continue;
         Walk walk{tree, shown};
-        walk.views(workspace, Point{}, false, shown ? tree.windows : hidden);
+        auto& out = shown ? tree.windows : hidden;
+        const auto first = static_cast<std::ptrdiff_t>(out.size());
+        walk.views(workspace, Point{}, false, out);
+        // A full-screen window covers its workspace's floating ones too.
+        std::stable_partition(out.begin() + first, out.end(), [](const SwayWindow& w) { return w.fullscreen; });
       }
     }
   }

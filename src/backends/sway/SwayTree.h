@@ -13,8 +13,9 @@
 //   container's own origin (its rect above its own title bar), or to the
 //   workspace for floating containers; tabbed and stacked title bars thus
 //   land in the parent's header.
-// - Order, front to back: per workspace the floating windows (the last of
-//   floating_nodes is drawn on top) before the tiled ones (always below);
+// - Order, front to back: per workspace a full-screen window (its
+//   container's fullscreen_mode set) first, then the floating windows (the
+//   last of floating_nodes is drawn on top) before the tiled ones;
 //   workspaces in the tree's order, the visible workspace of each output
 //   first. The scratchpad (__i3) is read too; its windows are not visible.
 // - Outputs: the active outputs' rects (layout coordinates, top-left
@@ -26,7 +27,6 @@
 //
 // Not implemented:
 // - Sticky floating windows are listed on their workspace only.
-// - Fullscreen windows are not raised above floating ones in the order.
 
 #include <cstdint>
 #include <expected>

@@ -39,6 +39,7 @@ struct CompositorWindow {
   bool visible = false;
   bool focused = false;
   bool xwayland = false;
+  bool fullscreen = false;  // drawn above everything else of its workspace
   friend bool operator==(const CompositorWindow&, const CompositorWindow&) = default;
 };
 

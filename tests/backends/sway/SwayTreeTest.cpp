@@ -85,6 +85,27 @@ const char* kHandMade = R"({
   "floating_nodes": []
 })";
 
+// A tiled window made full screen while another floats: sway draws the
+// full-screen one above the floating one.
+const char* kFullScreen = R"({
+  "id": 1, "type": "root", "name": "root", "rect": {"x":0,"y":0,"width":1280,"height":720},
+  "nodes": [
+    {"id": 3, "type": "output", "name": "HEADLESS-1", "active": true, "scale": 1.0, "current_workspace": "1",
+     "rect": {"x":0,"y":0,"width":1280,"height":720}, "floating_nodes": [],
+     "nodes": [{"id": 4, "type": "workspace", "name": "1", "rect": {"x":0,"y":0,"width":1280,"height":720},
+       "nodes": [{"id": 12, "type": "con", "name": "video", "pid": 120, "app_id": "player",
+         "fullscreen_mode": 1, "visible": true, "focused": false, "rect": {"x":0,"y":0,"width":1280,"height":720},
+         "deco_rect": {"x":0,"y":0,"width":0,"height":0}, "nodes": [], "floating_nodes": []},
+         {"id": 16, "type": "con", "name": "beside", "pid": 160, "app_id": "term",
+         "fullscreen_mode": 0, "visible": false, "focused": false, "rect": {"x":640,"y":0,"width":640,"height":720},
+         "deco_rect": {"x":0,"y":0,"width":0,"height":0}, "nodes": [], "floating_nodes": []}],
+       "floating_nodes": [{"id": 13, "type": "floating_con", "name": "float", "pid": 130, "app_id": "viewer",
+         "fullscreen_mode": 0, "visible": true, "focused": true, "rect": {"x":100,"y":100,"width":500,"height":400},
+         "deco_rect": {"x":0,"y":0,"width":0,"height":0}, "nodes": [], "floating_nodes": []}]}]}
+  ],
+  "floating_nodes": []
+})";
+
 std::vector<TreeCase> treeCases() {
   return {
       // Two tiled side by side, one floating over them; no title bars.
@@ -116,6 +137,13 @@ std::vector<TreeCase> treeCases() {
         {11, 110, "elsewhere", {0, 0, 1920, 1080}, false, false, false}},
        14,
        {{"DP-1", {0, 0, 1920, 1080}, 1}, {"HDMI-A-1", {1920, 0, 1280, 720}, 2}}},
+      {"hand-made full screen above floating",
+       kFullScreen,
+       {{12, 120, "video", {0, 0, 1280, 720}, false, true, false},
+        {13, 130, "float", {100, 100, 500, 400}, true, true, true},
+        {16, 160, "beside", {640, 0, 640, 720}, false, false, false}},
+       13,
+       {{"HEADLESS-1", {0, 0, 1280, 720}, 1}}},
   };
 }
 
