@@ -38,8 +38,11 @@ void CompatibilityOverlayCoordinator::update(const std::vector<Rect>& regions,
 
   const bool appearing = !panels_.anyVisible();
   if (fades() && appearing) fade_.jumpTo(0.0);
-  for (auto& panel : panels_.panels()) {
-    if (!panel->isVisible()) panel->orderFront();
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    auto& panel = panels_.panels()[i];
+    const bool wanted = panels_.wanted(mask_, i);
+    if (wanted && !panel->isVisible()) panel->orderFront();
+    if (!wanted && panel->isVisible()) panel->orderOut();
   }
   if (fades()) {
     fade_.fadeTo(1.0);

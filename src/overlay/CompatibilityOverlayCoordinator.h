@@ -35,6 +35,9 @@ class CompatibilityOverlayCoordinator {
   // Shows the backdrop on every screen with holes at `regions` (screen
   // space). No regions, or no usable screen, hides it.
   void update(const std::vector<Rect>& regions, const BackdropConfiguration& config);
+  // Which screens get a panel from the next update on: one entry per usable
+  // screen in order; empty (or of another length) for every screen.
+  void setScreenMask(std::vector<bool> mask) { mask_ = std::move(mask); }
   // Restyles the existing panels only; nothing while there are none.
   void updateStyle(const BackdropConfiguration& config);
   // Orders the panels out (after fading them out, see setAnimations); the
@@ -69,6 +72,7 @@ class CompatibilityOverlayCoordinator {
   PanelSet panels_;
   PanelFade fade_;
   bool animations_ = true;
+  std::vector<bool> mask_;
   std::vector<Rect> lastRegions_;
 };
 

@@ -61,7 +61,7 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
   panels_.style(config, context);
   lastSignature_ = signature;
 
-  if (anchor == lastAnchorID_ && panels_.allVisible()) return;
+  if (anchor == lastAnchorID_ && panels_.shownAsIn(mask_)) return;
   repairsWhilePending_ = 0;
   orderBelow(anchor);
 }
@@ -74,7 +74,14 @@ void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   if (fades() && appearing) fade_.jumpTo(0.0);
   // A refusal here is not acted on: the window list is the only reliable
   // account of where the panels ended up, and the check below reads it.
-  for (auto& panel : panels_.panels()) (void)panel->orderBelow(anchor);
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    auto& panel = panels_.panels()[i];
+    if (panels_.wanted(mask_, i)) {
+      (void)panel->orderBelow(anchor);
+    } else {
+      panel->orderOut();
+    }
+  }
   if (fades()) {
     fade_.fadeTo(1.0);
   } else {
@@ -149,7 +156,7 @@ void OverlayCoordinator::retryPlacement() {
 }
 
 void OverlayCoordinator::recheckOrdering() {
-  if (lastAnchorID_ == 0 || !panels_.allVisible()) return;
+  if (lastAnchorID_ == 0 || !panels_.shownAsIn(mask_)) return;
   // A restack during a pending check is often the raise the program asked
   // for landing after the panels were ordered: order them again at once, a
   // few times, rather than let the check find them out of place.
@@ -182,7 +189,11 @@ void OverlayCoordinator::cancelVerification() { pendingVerification_.cancel(); }
 NimbraBackdropStatus OverlayCoordinator::currentOrdering(WindowNumber anchor) const {
   std::vector<PanelIdentity> identities;
   identities.reserve(panels_.size());
-  for (const auto& panel : panels_.panels()) identities.push_back({panel->windowNumber(), panel->frame()});
+  // The panels meant to be shown must all be there; the others are out.
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const auto& panel = panels_.panels()[i];
+    if (panels_.wanted(mask_, i)) identities.push_back({panel->windowNumber(), panel->frame()});
+  }
   const auto list = FrontWindowLocator(windows_, workspace_).visibleWindowInfo();
   return checkOrdering(list, anchor, workspace_.ownProcessID(), identities);
 }

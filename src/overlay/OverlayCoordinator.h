@@ -51,6 +51,9 @@ class OverlayCoordinator {
   // Shows the backdrop below window `anchor` in the given style. A number
   // below 1 hides the backdrop without a status.
   void update(WindowNumber anchor, const BackdropConfiguration& config);
+  // Which screens get a panel from the next update on: one entry per usable
+  // screen in order; empty (or of another length) for every screen.
+  void setScreenMask(std::vector<bool> mask) { mask_ = std::move(mask); }
   // Restyles the existing panels only; nothing (not even the style is
   // remembered) while there are none.
   void updateStyle(const BackdropConfiguration& config);
@@ -132,6 +135,7 @@ class OverlayCoordinator {
   PanelSet panels_;
   PanelFade fade_;
   bool animations_ = true;
+  std::vector<bool> mask_;
   // Delayed work and panel clicks reach `this` only while it exists.
   Liveness life_;
 };

@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(c.ignoredApps().empty());
                    EXPECT_TRUE(c.companionApps().empty());
                    EXPECT_TRUE(c.animations());
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::every);
+                   EXPECT_TRUE(c.leaveFullScreenClear());
                    EXPECT_EQ(c.backdropStatus(), NimbraBackdropStatus::paused);
                    EXPECT_EQ(c.sessionTimeLabel(), "25:00");
                  }},
@@ -94,6 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const NimbraController& c) {
                    EXPECT_FALSE(c.animations());
                    EXPECT_FALSE(c.fadesEnabled());
+                 }},
+        LoadCase{"ScreenChoicesRead", {{"backdropScreens", std::string("focusScreen")}, {"leaveFullScreenClear", false}},
+                 [](const NimbraController& c) {
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::focusScreen);
+                   EXPECT_FALSE(c.leaveFullScreenClear());
+                 }},
+        LoadCase{"ScreenChoicesOfTheWrongKindFallBack",
+                 {{"backdropScreens", std::string("FocusScreen")}, {"leaveFullScreenClear", 0.0}},
+                 [](const NimbraController& c) {
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::every);
+                   EXPECT_TRUE(c.leaveFullScreenClear());
                  }},
         LoadCase{"TintIsNormalisedOrDefaulted", {{"tintHex", std::string("  #b97a6a\n")}},
                  [](const NimbraController& c) { EXPECT_EQ(c.tintHex(), "#B97A6A"); }},
