@@ -54,13 +54,6 @@ bool PanelSet::allVisible() const {
   return std::all_of(panels_.begin(), panels_.end(), [](const auto& p) { return p->isVisible(); });
 }
 
-bool PanelSet::shownAsIn(const std::vector<bool>& mask) const {
-  for (std::size_t i = 0; i < panels_.size(); ++i) {
-    if (panels_[i]->isVisible() != wanted(mask, i)) return false;
-  }
-  return true;
-}
-
 bool PanelSet::anyVisible() const {
   return std::any_of(panels_.begin(), panels_.end(), [](const auto& p) { return p->isVisible(); });
 }

@@ -53,8 +53,6 @@ class PanelSet {
   bool wanted(const std::vector<bool>& mask, std::size_t i) const {
     return mask.size() != panels_.size() || mask[i];
   }
-  // Whether exactly the panels `mask` wants are visible.
-  bool shownAsIn(const std::vector<bool>& mask) const;
 
  private:
   PanelHost& host_;

@@ -226,3 +226,45 @@ TEST_F(ControllerFixture, CompatibilityModeHidesBothRenderersAndStalesReads) {
 
 }  // namespace
 }  // namespace nimbra::testing
+
+namespace nimbra::testing {
+namespace {
+
+// Changing mode fades one backdrop out while the other fades in, each over
+// the usual 200 ms.
+TEST_F(ControllerFixture, AModeChangeFadesTheOldBackdropOutAndTheNewOneIn) {
+  PanelCapabilities fading;
+  fading.fadesOpacity = true;
+  desktop.setCapabilities(fading);
+  sim.accessibility.setTrusted(true);
+  sim.accessibility.setNamesWindows(true);
+  makeAndStart();
+  advance(0.3);
+  const auto before = visiblePanels();
+  ASSERT_EQ(before.size(), 1u);
+  const WindowNumber stationary = before.front().number;
+  const auto panel = [this](WindowNumber n) {
+    for (const auto& p : desktop.livePanels()) {
+      if (p.number == n) return p;
+    }
+    return sim::SimPanelRecord{};
+  };
+
+  controller->setCompatibilityMode(true);
+  sim.settle();
+  const auto shown = visiblePanels();
+  ASSERT_EQ(shown.size(), 2u) << "both while they cross";
+  const WindowNumber floating = shown.front().number == stationary ? shown.back().number
+                                                                   : shown.front().number;
+  sim.loop.advance(std::chrono::milliseconds(100));
+  EXPECT_DOUBLE_EQ(panel(stationary).opacity, 0.125);
+  EXPECT_DOUBLE_EQ(panel(floating).opacity, 0.875);
+  sim.loop.advance(std::chrono::milliseconds(100));
+  sim.settle();
+  EXPECT_FALSE(panel(stationary).visible);
+  EXPECT_TRUE(panel(floating).visible);
+  EXPECT_EQ(panel(floating).opacity, 1.0);
+}
+
+}  // namespace
+}  // namespace nimbra::testing
