@@ -1,4 +1,5 @@
 #include "controller/NimbraController.h"
+#include "overlay/CutoutShape.h"
 #include "platform/TaskLabel.h"
 
 namespace nimbra {
@@ -59,7 +60,9 @@ void NimbraController::showSample(std::uint64_t generation, ProcessID pid,
     return;
   }
   // Drawn in the style of now, not of when the read began.
-  compatibilityRenderer_->update(sample.clearRegions, backdropConfig());
+  // Its own dialogs, menus and tooltips each keep a hole of their own.
+  compatibilityRenderer_->update(withUncoveredParts(sample.clearRegions, transientRegions_),
+                                 backdropConfig());
   publish(backdropStatus_, NimbraBackdropStatus::compatibility, ControllerProperty::backdropStatus);
 }
 

@@ -24,6 +24,8 @@ enum class ControllerProperty {
   ignoredApps,
   companionApps,
   animations,
+  backdropScreens,
+  leaveFullScreenClear,
   hasAccessibility,
   runningApps,
   sessionRemaining,

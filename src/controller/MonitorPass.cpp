@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "overlay/OverlayPanels.h"
+#include "overlay/ScreenChoice.h"
 #include "platform/TaskLabel.h"
+#include "tracking/RawFields.h"
 
 namespace nimbra {
 
@@ -112,18 +115,40 @@ void NimbraController::refresh() {
   }
   // Fewer misses than that: the window is only momentarily out of the list.
 
-  keepLockedWindowInFront(locked, front, ownFront, onScreen, windows);
+  const auto transients = FocusTransients::of(windows, locked.id, locked.pid);
+  const auto mask = screensWithBackdrop(locked, windows);
+  renderer_->setScreenMask(mask);
+  compatibilityRenderer_->setScreenMask(mask);
+  keepLockedWindowInFront(locked, front, ownFront, onScreen, windows, transients);
 
   if (usesCompatibilityMode()) {
+    transientRegions_.clear();
+    for (const auto& t : transients) {
+      if (t.frame) transientRegions_.push_back(*t.frame);
+    }
     refreshCompatibility(locked.pid);
     return;
   }
   compatibilityRenderer_->hide();
   if (onScreen) {
-    renderer_->update(locked.id, backdropConfig());
+    // Below the locked window, or below one of its own dialogs the window
+    // manager put behind it, so that none of them ends up under the backdrop.
+    renderer_->update(FocusTransients::backmost(windows, locked.id, transients), backdropConfig());
   } else {
     renderer_->updateStyle(backdropConfig());
   }
+}
+
+std::vector<bool> NimbraController::screensWithBackdrop(const NimbraWindowChoice& locked,
+                                                       const WindowList& windows) {
+  const auto record = std::find_if(windows.begin(), windows.end(), [&](const RawWindowRecord& r) {
+    return RawFields::integer<WindowNumber>(r.number) == locked.id;
+  });
+  const auto focus = record != windows.end() ? FocusTransients::frameOf(*record) : std::nullopt;
+  if (!focus) return {};
+  return nimbra::screensWithBackdrop(usableScreenFrames(platform_.windows.screens()), *focus, locked.pid,
+                                     placedWindows(windows, platform_.workspace.ownProcessID()),
+                                     ScreenRules{backdropScreens_, leaveFullScreenClear_});
 }
 
 void NimbraController::lockFrontWindow(const RunningApp& front, const WindowList& windows) {
@@ -149,7 +174,8 @@ void NimbraController::markUnavailable() {
 
 void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
                                                const std::optional<RunningApp>& front, bool ownFront,
-                                               bool onScreen, const WindowList& windows) {
+                                               bool onScreen, const WindowList& windows,
+                                               const std::vector<FocusTransients::Transient>& transients) {
   // The program's own windows in front are left alone, so they can be used.
   if (ownFront) return;
   if (!front || front->pid != locked.pid) {
@@ -160,7 +186,10 @@ void NimbraController::keepLockedWindowInFront(const NimbraWindowChoice& locked,
   if (!onScreen) return;
   // Another window of the same application came in front of the locked one.
   const auto top = locator_.foremostNormalWindow(locked.pid, locked.id, isSafari(*front), windows);
-  if (top && *top != locked.id) {
+  // Its own dialog for the locked window is what the user works in now.
+  const bool transientOnTop = top && std::any_of(transients.begin(), transients.end(),
+                                                 [&](const auto& t) { return t.number == *top; });
+  if (top && *top != locked.id && !transientOnTop) {
     restorationPending_ = true;
     restoreLockedFocus(false);
   }

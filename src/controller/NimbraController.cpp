@@ -149,6 +149,8 @@ void NimbraController::loadSettings() {
   ignoredApps_ = loadSet(s, kIgnoredApps);
   companionApps_ = loadSet(s, kCompanionApps);
   animations_ = s.boolValue(kAnimations).value_or(true);
+  backdropScreens_ = loadCase(s, kBackdropScreens, BackdropScreens::every);
+  leaveFullScreenClear_ = s.boolValue(kLeaveFullScreenClear).value_or(true);
 }
 
 BackdropConfiguration NimbraController::backdropConfig() const {
@@ -268,6 +270,20 @@ void NimbraController::setAnimations(bool value) {
   publish(animations_, value, ControllerProperty::animations);
   store_->set(kAnimations, value);
   applyAnimations();
+}
+
+void NimbraController::setBackdropScreens(BackdropScreens value) {
+  const Batch batch(*this);
+  publish(backdropScreens_, value, ControllerProperty::backdropScreens);
+  store_->set(kBackdropScreens, std::string(rawValue(value)));
+  refresh();
+}
+
+void NimbraController::setLeaveFullScreenClear(bool value) {
+  const Batch batch(*this);
+  publish(leaveFullScreenClear_, value, ControllerProperty::leaveFullScreenClear);
+  store_->set(kLeaveFullScreenClear, value);
+  refresh();
 }
 
 bool NimbraController::fadesEnabled() const { return animations_ && !platform_.system.reducesMotion(); }

@@ -13,6 +13,7 @@
 #include "model/AppChoice.h"
 #include "model/BackdropConfiguration.h"
 #include "model/BackdropMode.h"
+#include "model/BackdropScreens.h"
 #include "model/FrostTone.h"
 #include "model/GlassDepth.h"
 #include "model/Liveness.h"
@@ -28,6 +29,7 @@
 #include "overlay/StyleContext.h"
 #include "platform/Platform.h"
 #include "tracking/AccessibilityReader.h"
+#include "tracking/FocusTransients.h"
 #include "tracking/FrontWindowLocator.h"
 #include "tracking/NimbraGeometrySampler.h"
 #include "tracking/NimbraWindowChoice.h"
@@ -180,6 +182,12 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   // Whether fades run now: the choice, and the desktop not asking for less
   // motion.
   bool fadesEnabled() const;
+  // Which screens get the backdrop, and whether one showing another
+  // application full-screen is left clear.
+  BackdropScreens backdropScreens() const { return backdropScreens_; }
+  void setBackdropScreens(BackdropScreens value);
+  bool leaveFullScreenClear() const { return leaveFullScreenClear_; }
+  void setLeaveFullScreenClear(bool value);
 
   // --- Published state set by the controller
   NimbraBackdropStatus backdropStatus() const { return backdropStatus_; }
@@ -278,8 +286,12 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   void lockFrontWindow(const RunningApp& front, const WindowList& windows);
   void keepLockedWindowInFront(const NimbraWindowChoice& locked,
                                const std::optional<RunningApp>& front, bool ownFront, bool onScreen,
-                               const WindowList& windows);
+                               const WindowList& windows,
+                               const std::vector<FocusTransients::Transient>& transients);
   void markUnavailable();
+  // Which screens get the backdrop around `locked` (see ScreenChoice.h); empty
+  // for every screen when the desktop does not say where the window is.
+  std::vector<bool> screensWithBackdrop(const NimbraWindowChoice& locked, const WindowList& windows);
   void refreshCompatibility(ProcessID pid);
   std::vector<ProcessID> companionProcesses(ProcessID lockedPid);
   void finishCompatibility(std::uint64_t generation, ProcessID pid,
@@ -309,6 +321,9 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   std::unique_ptr<CompatibilityOverlayCoordinator> compatibilityRenderer_;
   std::unique_ptr<NimbraGeometrySampler> geometrySampler_;
   bool geometryInFlight_ = false;
+  // Where the locked window's own dialogs, menus and tooltips are, as the
+  // last pass read them; the compatibility backdrop keeps them clear too.
+  std::vector<Rect> transientRegions_;
   TimePoint lastStationaryUpdate_ = kDistantPast;
   std::uint64_t sampleGeneration_ = 0;
   std::uint64_t passCount_ = 0;
@@ -358,6 +373,8 @@ class NimbraController : public std::enable_shared_from_this<NimbraController> {
   std::set<std::string> ignoredApps_;
   std::set<std::string> companionApps_;
   bool animations_ = true;
+  BackdropScreens backdropScreens_ = BackdropScreens::every;
+  bool leaveFullScreenClear_ = true;
   bool hasAccessibility_ = false;
   std::vector<AppChoice> runningApps_;
   std::int64_t sessionRemaining_ = 1500;

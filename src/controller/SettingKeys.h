@@ -21,6 +21,11 @@ inline constexpr const char* kIgnoredApps = "ignoredApps";
 inline constexpr const char* kCompanionApps = "companionApps";
 // Whether the backdrop fades in and out (on when absent).
 inline constexpr const char* kAnimations = "animations";
+// Which screens get the backdrop: "every" (when absent) or "focusScreen".
+inline constexpr const char* kBackdropScreens = "backdropScreens";
+// Whether a screen showing another application full-screen stays clear (on
+// when absent).
+inline constexpr const char* kLeaveFullScreenClear = "leaveFullScreenClear";
 // Only ever copied from the earlier product; nothing reads it today.
 inline constexpr const char* kMovementMode = "movementMode";
 

@@ -17,7 +17,8 @@ CompatibilityOverlayCoordinator::CompatibilityOverlayCoordinator(WindowServer& w
       workspace_(workspace),
       style_(std::move(style)),
       panels_(panels, [](const Rect& frame) { return compatibilityPanelSpec(frame); }),
-      fade_(loop, [this](double opacity) { panels_.setOpacity(opacity); }) {}
+      screenFades_(loop, panels_),
+      fade_(loop, [this](double opacity) { screenFades_.setWhole(opacity); }) {}
 
 CompatibilityOverlayCoordinator::~CompatibilityOverlayCoordinator() { reset(); }
 
@@ -32,17 +33,23 @@ void CompatibilityOverlayCoordinator::update(const std::vector<Rect>& regions,
     hide();
     return;
   }
-  if (panels_.fit(screens)) lastRegions_.clear();
+  if (panels_.fit(screens)) {
+    lastRegions_.clear();
+    screenFades_.reset();
+  }
   panels_.style(config, style_ ? style_() : StyleContext{});
   if (regions != lastRegions_) applyRegions(regions);
 
+  const auto wasVisible = visibility(panels_);
   const bool appearing = !panels_.anyVisible();
   if (fades() && appearing) fade_.jumpTo(0.0);
-  for (auto& panel : panels_.panels()) {
-    if (!panel->isVisible()) panel->orderFront();
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    if (panels_.wanted(mask_, i) && !wasVisible[i]) panels_.panels()[i]->orderFront();
   }
+  screenFades_.follow(mask_, wasVisible, fades(), appearing);
   if (fades()) {
-    fade_.fadeTo(1.0);
+    // Already shown in full: nothing to send (passes come many times a second).
+    if (fade_.running() || fade_.opacity() != 1.0) fade_.fadeTo(1.0);
   } else {
     showFully(fade_);
   }
@@ -75,11 +82,13 @@ void CompatibilityOverlayCoordinator::hide() {
     return;
   }
   fade_.cancel();
+  screenFades_.finish();
   panels_.orderOut();
 }
 
 void CompatibilityOverlayCoordinator::setAnimations(bool on) {
   animations_ = on;
+  if (!on) screenFades_.finish();
   if (on || !fade_.running()) return;
   if (fade_.target() > 0.0) {
     fade_.jumpTo(1.0);
@@ -94,6 +103,7 @@ bool CompatibilityOverlayCoordinator::fades() const {
 }
 
 void CompatibilityOverlayCoordinator::reset() {
+  screenFades_.reset();
   panels_.closeAll();
   fade_.jumpTo(1.0);  // new panels start fully shown
   lastRegions_.clear();

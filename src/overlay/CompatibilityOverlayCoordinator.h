@@ -7,6 +7,7 @@
 #include "model/BackdropConfiguration.h"
 #include "overlay/PanelFade.h"
 #include "overlay/PanelSet.h"
+#include "overlay/ScreenFades.h"
 #include "overlay/StyleContext.h"
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
@@ -18,8 +19,8 @@ namespace nimbra {
 // The backdrop in compatibility mode: one click-through panel per usable
 // screen, floating above ordinary windows, with rounded holes where the
 // windows that stay sharp are. It never depends on window ordering, so it
-// reports no status. Showing and hiding fade as in the stationary backdrop;
-// moving the holes never does.
+// reports no status. Showing and hiding, and a screen gaining or losing its
+// panel, fade as in the stationary backdrop; moving the holes never does.
 //
 // Main thread only. `update` runs for every geometry sample, so panels are
 // re-created only when the screens change, restyled only when the style
@@ -35,6 +36,9 @@ class CompatibilityOverlayCoordinator {
   // Shows the backdrop on every screen with holes at `regions` (screen
   // space). No regions, or no usable screen, hides it.
   void update(const std::vector<Rect>& regions, const BackdropConfiguration& config);
+  // Which screens get a panel from the next update on: one entry per usable
+  // screen in order; empty (or of another length) for every screen.
+  void setScreenMask(std::vector<bool> mask) { mask_ = std::move(mask); }
   // Restyles the existing panels only; nothing while there are none.
   void updateStyle(const BackdropConfiguration& config);
   // Orders the panels out (after fading them out, see setAnimations); the
@@ -51,7 +55,7 @@ class CompatibilityOverlayCoordinator {
   void refront();
 
   // No fade running that a later pass would have to wait for.
-  bool settled() const { return !fade_.running(); }
+  bool settled() const { return !fade_.running() && !screenFades_.running(); }
 
   // --- For diagnostics and tests.
   std::size_t panelCount() const { return panels_.size(); }
@@ -67,8 +71,10 @@ class CompatibilityOverlayCoordinator {
   StyleProvider style_;
 
   PanelSet panels_;
+  ScreenFades screenFades_;
   PanelFade fade_;
   bool animations_ = true;
+  std::vector<bool> mask_;
   std::vector<Rect> lastRegions_;
 };
 

@@ -58,4 +58,44 @@ bool isCovered(const Cutout& cutout, Point point) {
   return inside % 2 == 0;
 }
 
+namespace {
+
+// `a` without `b`: up to four rectangles (below, above, left, right of `b`).
+std::vector<Rect> minus(const Rect& a, const Rect& b) {
+  const double x0 = std::max(a.minX(), b.minX());
+  const double x1 = std::min(a.maxX(), b.maxX());
+  const double y0 = std::max(a.minY(), b.minY());
+  const double y1 = std::min(a.maxY(), b.maxY());
+  if (x1 <= x0 || y1 <= y0) return {a};
+  std::vector<Rect> parts;
+  auto keep = [&](double x, double y, double w, double h) {
+    if (w > 0 && h > 0) parts.push_back(Rect{x, y, w, h});
+  };
+  keep(a.minX(), a.minY(), a.width, y0 - a.minY());
+  keep(a.minX(), y1, a.width, a.maxY() - y1);
+  keep(a.minX(), y0, x0 - a.minX(), y1 - y0);
+  keep(x1, y0, a.maxX() - x1, y1 - y0);
+  return parts;
+}
+
+}  // namespace
+
+std::vector<Rect> withUncoveredParts(std::vector<Rect> regions, const std::vector<Rect>& more) {
+  for (const Rect& extra : more) {
+    if (!isUsableRegion(extra)) continue;
+    std::vector<Rect> parts{extra};
+    for (const Rect& earlier : regions) {
+      if (!isUsableRegion(earlier)) continue;
+      std::vector<Rect> left;
+      for (const Rect& part : parts) {
+        auto cut = minus(part, earlier);
+        left.insert(left.end(), cut.begin(), cut.end());
+      }
+      parts = std::move(left);
+    }
+    regions.insert(regions.end(), parts.begin(), parts.end());
+  }
+  return regions;
+}
+
 }  // namespace nimbra

@@ -28,6 +28,12 @@ Rect regionInPanel(const Rect& region, const Rect& screenFrame);
 // shape is then left as it is.
 std::optional<Cutout> cutoutFor(const Rect& bounds, const std::vector<Rect>& regions);
 
+// `regions` followed by the parts of each of `more` that no region before it
+// covers, as rectangles that overlap none of those before them: holes are
+// filled even-odd, so a window's menu lying over the window must not cut a
+// second hole there, which would cover the overlap again.
+std::vector<Rect> withUncoveredParts(std::vector<Rect> regions, const std::vector<Rect>& more);
+
 // Whether the backdrop covers `point` (panel coordinates): inside the bounds
 // and inside an even number of holes (the even-odd rule, so two overlapping
 // holes cover their common area again). Each hole is a rounded rectangle;

@@ -23,7 +23,8 @@ OverlayCoordinator::OverlayCoordinator(WindowServer& windows, PanelHost& panels,
           if (onPanelClick_) onPanelClick_();
         }));
       }),
-      fade_(loop, [this](double opacity) { panels_.setOpacity(opacity); }) {}
+      screenFades_(loop, panels_),
+      fade_(loop, [this](double opacity) { screenFades_.setWhole(opacity); }) {}
 
 OverlayCoordinator::~OverlayCoordinator() {
   cancelVerification();
@@ -57,11 +58,14 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
     report(NimbraBackdropStatus::noWindow);
     return;
   }
-  if (panels_.fit(frames)) resetPlacement();
+  if (panels_.fit(frames)) {
+    resetPlacement();
+    screenFades_.reset();
+  }
   panels_.style(config, context);
   lastSignature_ = signature;
 
-  if (anchor == lastAnchorID_ && panels_.allVisible()) return;
+  if (anchor == lastAnchorID_ && screenFades_.settledOn(mask_)) return;
   repairsWhilePending_ = 0;
   orderBelow(anchor);
 }
@@ -70,13 +74,20 @@ void OverlayCoordinator::update(WindowNumber anchor, const BackdropConfiguration
 // check of the order.
 void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   cancelVerification();
+  const auto wasVisible = visibility(panels_);
   const bool appearing = !panels_.anyVisible();
   if (fades() && appearing) fade_.jumpTo(0.0);
   // A refusal here is not acted on: the window list is the only reliable
-  // account of where the panels ended up, and the check below reads it.
-  for (auto& panel : panels_.panels()) (void)panel->orderBelow(anchor);
+  // account of where the panels ended up, and the check below reads it. A
+  // panel on its way out stays in place until it is gone.
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    auto& panel = panels_.panels()[i];
+    if (panels_.wanted(mask_, i) || wasVisible[i]) (void)panel->orderBelow(anchor);
+  }
+  screenFades_.follow(mask_, wasVisible, fades(), appearing);
   if (fades()) {
-    fade_.fadeTo(1.0);
+    // Already shown in full: nothing to send (passes come many times a second).
+    if (fade_.running() || fade_.opacity() != 1.0) fade_.fadeTo(1.0);
   } else {
     showFully(fade_);
   }
@@ -105,11 +116,13 @@ void OverlayCoordinator::hide() {
     return;
   }
   fade_.cancel();
+  screenFades_.finish();
   panels_.orderOut();
 }
 
 void OverlayCoordinator::setAnimations(bool on) {
   animations_ = on;
+  if (!on) screenFades_.finish();
   if (on || !fade_.running()) return;
   // Ends where the fade was heading: shown, or out.
   if (fade_.target() > 0.0) {
@@ -124,6 +137,7 @@ bool OverlayCoordinator::fades() const { return animations_ && host_.capabilitie
 
 void OverlayCoordinator::rebuildScreens() {
   cancelVerification();
+  screenFades_.reset();
   panels_.closeAll();
   fade_.jumpTo(1.0);  // new panels start fully shown
   resetPlacement();
@@ -149,7 +163,7 @@ void OverlayCoordinator::retryPlacement() {
 }
 
 void OverlayCoordinator::recheckOrdering() {
-  if (lastAnchorID_ == 0 || !panels_.allVisible()) return;
+  if (lastAnchorID_ == 0 || !screenFades_.settledOn(mask_)) return;
   // A restack during a pending check is often the raise the program asked
   // for landing after the panels were ordered: order them again at once, a
   // few times, rather than let the check find them out of place.
@@ -182,7 +196,14 @@ void OverlayCoordinator::cancelVerification() { pendingVerification_.cancel(); }
 NimbraBackdropStatus OverlayCoordinator::currentOrdering(WindowNumber anchor) const {
   std::vector<PanelIdentity> identities;
   identities.reserve(panels_.size());
-  for (const auto& panel : panels_.panels()) identities.push_back({panel->windowNumber(), panel->frame()});
+  // The panels meant to be shown, and those still fading out, must all be
+  // there; the others are out.
+  for (std::size_t i = 0; i < panels_.size(); ++i) {
+    const auto& panel = panels_.panels()[i];
+    if (panels_.wanted(mask_, i) || panel->isVisible()) {
+      identities.push_back({panel->windowNumber(), panel->frame()});
+    }
+  }
   const auto list = FrontWindowLocator(windows_, workspace_).visibleWindowInfo();
   return checkOrdering(list, anchor, workspace_.ownProcessID(), identities);
 }
@@ -219,6 +240,7 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
 void OverlayCoordinator::fail(WindowNumber anchor, NimbraBackdropStatus status) {
   // Off screen at once, so the backdrop is never seen in front of the anchor.
   fade_.cancel();
+  screenFades_.finish();
   panels_.orderOut();
   rejectedAnchorID_ = anchor;
   rejectedSignature_ = lastSignature_;

@@ -10,6 +10,7 @@
 #include "model/NimbraBackdropStatus.h"
 #include "overlay/PanelFade.h"
 #include "overlay/PanelSet.h"
+#include "overlay/ScreenFades.h"
 #include "overlay/StyleContext.h"
 #include "platform/MainLoop.h"
 #include "platform/PanelHost.h"
@@ -26,7 +27,8 @@ namespace nimbra {
 // After a failed check the same anchor is left alone for a while instead of
 // fighting the window server. Where the desktop can fade the panels and
 // animations are on, the backdrop fades in when it appears and out before it
-// goes; a failed check takes it away at once.
+// goes, and a screen gaining or losing its panel (see setScreenMask) fades
+// alone; a failed check takes it away at once.
 //
 // Main thread only. `update` runs on every monitor pass, so it does no
 // platform work beyond reading the screens when nothing changed.
@@ -51,6 +53,9 @@ class OverlayCoordinator {
   // Shows the backdrop below window `anchor` in the given style. A number
   // below 1 hides the backdrop without a status.
   void update(WindowNumber anchor, const BackdropConfiguration& config);
+  // Which screens get a panel from the next update on: one entry per usable
+  // screen in order; empty (or of another length) for every screen.
+  void setScreenMask(std::vector<bool> mask) { mask_ = std::move(mask); }
   // Restyles the existing panels only; nothing (not even the style is
   // remembered) while there are none.
   void updateStyle(const BackdropConfiguration& config);
@@ -87,7 +92,8 @@ class OverlayCoordinator {
   // Nothing left that a later pass would have to finish: no check pending,
   // no fade running, no back-off to end.
   bool settled() const {
-    return !pendingVerification_.active() && !fade_.running() && loop_.now() >= rejectedUntil_;
+    return !pendingVerification_.active() && !fade_.running() && !screenFades_.running() &&
+           loop_.now() >= rejectedUntil_;
   }
 
   // --- For diagnostics and tests.
@@ -130,8 +136,10 @@ class OverlayCoordinator {
   StatusCallback onStatus_;
 
   PanelSet panels_;
+  ScreenFades screenFades_;
   PanelFade fade_;
   bool animations_ = true;
+  std::vector<bool> mask_;
   // Delayed work and panel clicks reach `this` only while it exists.
   Liveness life_;
 };

@@ -48,6 +48,12 @@ class PanelSet {
   bool allVisible() const;
   bool anyVisible() const;
 
+  // Whether panel `i` is to be shown under `mask` (one entry per panel, in
+  // screen order); a mask of another size shows every panel.
+  bool wanted(const std::vector<bool>& mask, std::size_t i) const {
+    return mask.size() != panels_.size() || mask[i];
+  }
+
  private:
   PanelHost& host_;
   SpecMaker makeSpec_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "tracking/FocusTransients.h"
+#include "tracking/RawFields.h"
+
 namespace nimbra {
 namespace {
 
@@ -17,6 +20,18 @@ bool covers(const Rect& window, const Rect& screen) {
 }
 
 }  // namespace
+
+std::vector<PlacedWindow> placedWindows(const WindowList& list, ProcessID ownPid) {
+  std::vector<PlacedWindow> out;
+  for (const auto& r : list) {
+    const auto owner = RawFields::integer<ProcessID>(r.ownerPID);
+    const auto layer = RawFields::integer<std::int64_t>(r.layer);
+    const auto frame = FocusTransients::frameOf(r);
+    if (!owner || *owner == ownPid || layer != 0 || !frame) continue;
+    out.push_back(PlacedWindow{*frame, *owner});
+  }
+  return out;
+}
 
 std::size_t focusScreenIndex(const std::vector<Rect>& screens, const Rect& focusFrame) {
   std::size_t best = 0;

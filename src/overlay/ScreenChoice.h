@@ -5,6 +5,7 @@
 #include "model/BackdropScreens.h"
 #include "platform/Geometry.h"
 #include "platform/Identifiers.h"
+#include "platform/WindowServer.h"
 
 namespace nimbra {
 
@@ -14,6 +15,11 @@ struct PlacedWindow {
   Rect frame;
   ProcessID pid = 0;
 };
+
+// The ordinary windows (layer 0) of `list`, front to back, that say where
+// they are; the program's own (process `ownPid`), its panels among them,
+// are left out.
+std::vector<PlacedWindow> placedWindows(const WindowList& list, ProcessID ownPid);
 
 struct ScreenRules {
   BackdropScreens screens = BackdropScreens::every;

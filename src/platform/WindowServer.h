@@ -18,7 +18,21 @@ using RawValue = std::variant<std::monostate, double, std::string>;
 struct RawBounds {
   RawValue width;
   RawValue height;
+  // The bottom-left corner in screen space; absent where the desktop does
+  // not tell where its windows are.
+  RawValue x;
+  RawValue y;
 };
+
+// What a window is for, as far as the desktop says (RawWindowRecord::role).
+// Absent or any other text: an ordinary window.
+inline constexpr const char* kWindowRoleDialog = "dialog";
+inline constexpr const char* kWindowRoleModalDialog = "modal-dialog";
+inline constexpr const char* kWindowRoleMenu = "menu";
+// A window placed by its application alone (X11 override-redirect), such as
+// a menu drawn without saying so.
+inline constexpr const char* kWindowRolePopup = "popup";
+inline constexpr const char* kWindowRoleTooltip = "tooltip";
 
 // One entry of the on-screen window list, exactly as read. The core decides
 // what a missing or odd field means; the backend never fills in defaults.
@@ -29,6 +43,8 @@ struct RawWindowRecord {
   RawValue alpha;     // opacity 0..1
   RawValue name;      // window title
   std::optional<RawBounds> bounds;
+  RawValue role;          // a kWindowRole text
+  RawValue transientFor;  // number of the window this one serves (a dialog's parent)
 };
 
 // One read of the on-screen window list, front to back.

@@ -72,6 +72,10 @@ bool ControllerSnapshot::refresh(ControllerProperty property, const NimbraContro
       return take(companionApps_, c.companionApps());
     case P::animations:
       return take(animations_, c.animations());
+    case P::backdropScreens:
+      return take(backdropScreens_, c.backdropScreens());
+    case P::leaveFullScreenClear:
+      return take(leaveFullScreenClear_, c.leaveFullScreenClear());
     case P::hasAccessibility:
       return take(hasAccessibility_, c.hasAccessibility());
     case P::runningApps:

@@ -45,6 +45,8 @@ class ControllerSnapshot {
   std::set<std::string> ignoredApps_;
   std::set<std::string> companionApps_;
   bool animations_ = true;
+  BackdropScreens backdropScreens_{};
+  bool leaveFullScreenClear_ = true;
   bool hasAccessibility_ = false;
   std::vector<AppChoice> runningApps_;
   std::int64_t sessionRemaining_ = 0;

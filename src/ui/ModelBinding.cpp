@@ -143,6 +143,15 @@ void ModelBinding::setCompatibilityMode(bool value) {
 void ModelBinding::setWholeAppFocus(bool value) {
   writeController([&](auto& c) { c.setWholeAppFocus(value); });
 }
+void ModelBinding::setAnimations(bool value) {
+  writeController([&](auto& c) { c.setAnimations(value); });
+}
+void ModelBinding::setBackdropScreens(BackdropScreens value) {
+  writeController([&](auto& c) { c.setBackdropScreens(value); });
+}
+void ModelBinding::setLeaveFullScreenClear(bool value) {
+  writeController([&](auto& c) { c.setLeaveFullScreenClear(value); });
+}
 void ModelBinding::setLaunchAtLogin(bool value) {
   writeController([&](auto& c) { c.updateLaunchAtLogin(value); });
 }

@@ -58,6 +58,9 @@ class ModelBinding final : public QObject {
   void setTrackingMode(WindowTrackingMode value);
   void setCompatibilityMode(bool value);
   void setWholeAppFocus(bool value);
+  void setAnimations(bool value);
+  void setBackdropScreens(BackdropScreens value);
+  void setLeaveFullScreenClear(bool value);
   void setLaunchAtLogin(bool value);
   // Not guarded: a new language or look is signalled to every view, the
   // writer included, since each one re-renders in it.

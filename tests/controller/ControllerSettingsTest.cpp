@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_TRUE(c.ignoredApps().empty());
                    EXPECT_TRUE(c.companionApps().empty());
                    EXPECT_TRUE(c.animations());
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::every);
+                   EXPECT_TRUE(c.leaveFullScreenClear());
                    EXPECT_EQ(c.backdropStatus(), NimbraBackdropStatus::paused);
                    EXPECT_EQ(c.sessionTimeLabel(), "25:00");
                  }},
@@ -94,6 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const NimbraController& c) {
                    EXPECT_FALSE(c.animations());
                    EXPECT_FALSE(c.fadesEnabled());
+                 }},
+        LoadCase{"ScreenChoicesRead", {{"backdropScreens", std::string("focusScreen")}, {"leaveFullScreenClear", false}},
+                 [](const NimbraController& c) {
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::focusScreen);
+                   EXPECT_FALSE(c.leaveFullScreenClear());
+                 }},
+        LoadCase{"ScreenChoicesOfTheWrongKindFallBack",
+                 {{"backdropScreens", std::string("FocusScreen")}, {"leaveFullScreenClear", 0.0}},
+                 [](const NimbraController& c) {
+                   EXPECT_EQ(c.backdropScreens(), BackdropScreens::every);
+                   EXPECT_TRUE(c.leaveFullScreenClear());
                  }},
         LoadCase{"TintIsNormalisedOrDefaulted", {{"tintHex", std::string("  #b97a6a\n")}},
                  [](const NimbraController& c) { EXPECT_EQ(c.tintHex(), "#B97A6A"); }},
@@ -209,6 +222,48 @@ TEST_F(ControllerFixture, CompatibilityModeHidesBothRenderersAndStalesReads) {
   EXPECT_TRUE(visiblePanels().empty()) << "no permission: nothing is drawn";
   EXPECT_EQ(controller->backdropStatus(), NimbraBackdropStatus::needsAccessibility);
   EXPECT_EQ(store->boolValue("compatibilityMode"), true);
+}
+
+}  // namespace
+}  // namespace nimbra::testing
+
+namespace nimbra::testing {
+namespace {
+
+// Changing mode fades one backdrop out while the other fades in, each over
+// the usual 200 ms.
+TEST_F(ControllerFixture, AModeChangeFadesTheOldBackdropOutAndTheNewOneIn) {
+  PanelCapabilities fading;
+  fading.fadesOpacity = true;
+  desktop.setCapabilities(fading);
+  sim.accessibility.setTrusted(true);
+  sim.accessibility.setNamesWindows(true);
+  makeAndStart();
+  advance(0.3);
+  const auto before = visiblePanels();
+  ASSERT_EQ(before.size(), 1u);
+  const WindowNumber stationary = before.front().number;
+  const auto panel = [this](WindowNumber n) {
+    for (const auto& p : desktop.livePanels()) {
+      if (p.number == n) return p;
+    }
+    return sim::SimPanelRecord{};
+  };
+
+  controller->setCompatibilityMode(true);
+  sim.settle();
+  const auto shown = visiblePanels();
+  ASSERT_EQ(shown.size(), 2u) << "both while they cross";
+  const WindowNumber floating = shown.front().number == stationary ? shown.back().number
+                                                                   : shown.front().number;
+  sim.loop.advance(std::chrono::milliseconds(100));
+  EXPECT_DOUBLE_EQ(panel(stationary).opacity, 0.125);
+  EXPECT_DOUBLE_EQ(panel(floating).opacity, 0.875);
+  sim.loop.advance(std::chrono::milliseconds(100));
+  sim.settle();
+  EXPECT_FALSE(panel(stationary).visible);
+  EXPECT_TRUE(panel(floating).visible);
+  EXPECT_EQ(panel(floating).opacity, 1.0);
 }
 
 }  // namespace

@@ -101,3 +101,38 @@ TEST(CutoutShape, RegionsMoveIntoPanelCoordinates) {
 
 }  // namespace
 }  // namespace nimbra
+
+namespace nimbra {
+namespace {
+
+// A window with its menu half over it, and a dialog over both: every part of
+// each stays clear, nothing around them does.
+TEST(CutoutShape, ExtraRegionsOverAWindowStayClearWhereTheyOverlapIt) {
+  const Rect window{100, 100, 400, 300};
+  const Rect menu{450, 300, 200, 200};    // half over the window's top-right corner
+  const Rect dialog{200, 200, 500, 100};  // over the window and the menu
+  const auto regions = withUncoveredParts({window}, {menu, dialog, Rect{0, 0, kNaN, 1}});
+  const auto cutout = cutoutFor(Rect{0, 0, 1000, 800}, regions);
+  ASSERT_TRUE(cutout);
+  EXPECT_EQ(regions.front(), window) << "the sample's own regions come first, as they were";
+  const struct {
+    Point at;
+    bool covered;
+  } cases[] = {
+      {{300, 250}, false},  // window, under the dialog
+      {{150, 150}, false},  // window alone
+      {{480, 350}, false},  // window and menu
+      {{600, 450}, false},  // menu alone
+      {{600, 250}, false},  // menu and dialog, outside the window
+      {{680, 220}, false},  // dialog alone
+      {{50, 50}, true},
+      {{800, 600}, true},
+      {{300, 450}, true},   // above the window, left of the menu
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isCovered(*cutout, c.at), c.covered) << c.at.x << "," << c.at.y;
+  }
+}
+
+}  // namespace
+}  // namespace nimbra

@@ -36,6 +36,11 @@ struct Driver {
   std::function<void(OverlayCoordinator&, CompatibilityOverlayCoordinator&, bool)> animate;
 };
 
+void setMask(OverlayCoordinator& s, CompatibilityOverlayCoordinator& c, std::vector<bool> mask) {
+  s.setScreenMask(mask);
+  c.setScreenMask(std::move(mask));
+}
+
 const Rect kDoc{100, 100, 800, 600};
 
 class PanelFadeTest : public ::testing::TestWithParam<Driver> {
@@ -62,6 +67,12 @@ class PanelFadeTest : public ::testing::TestWithParam<Driver> {
     return !desktop.livePanels().empty();
   }
   void show() { GetParam().show(stationary, compatibility, doc); }
+  // The second screen's panel: its last opacity and whether it is shown.
+  double secondOpacity() const { return desktop.livePanels().at(1).opacity; }
+  bool secondVisible() const { return desktop.livePanels().at(1).visible; }
+  void twoScreens() {
+    desktop.setScreens({{Rect{0, 0, 1920, 1080}, {}}, {Rect{1920, 0, 1280, 1024}, {}}}, false);
+  }
   void hide() { GetParam().hide(stationary, compatibility); }
 
   sim::SimMainLoop loop;
@@ -155,6 +166,72 @@ TEST_P(PanelFadeTest, TurningAnimationsOffMidFadeEndsItWhereItWasHeading) {
   // fade-out left.
   show();
   EXPECT_EQ(opacity(), 1.0);
+}
+
+TEST_P(PanelFadeTest, AScreenLosingOrGainingItsBackdropFadesAlone) {
+  twoScreens();
+  show();
+  loop.advance(milliseconds(300));
+  const int firstFrames = desktop.livePanels().at(0).opacityCount;
+
+  setMask(stationary, compatibility, {true, false});
+  show();
+  loop.advance(milliseconds(100));
+  EXPECT_DOUBLE_EQ(secondOpacity(), 0.125);
+  EXPECT_TRUE(secondVisible());
+  EXPECT_EQ(desktop.livePanels().at(0).opacityCount, firstFrames) << "the other screen is left alone";
+  show();  // passes while it fades do not restart it
+  loop.advance(milliseconds(100));
+  EXPECT_EQ(secondOpacity(), 0.0);
+  EXPECT_FALSE(secondVisible());
+  EXPECT_TRUE(desktop.livePanels().at(0).visible);
+
+  setMask(stationary, compatibility, {true, true});
+  show();
+  EXPECT_TRUE(secondVisible());
+  EXPECT_EQ(secondOpacity(), 0.0) << "comes back clear";
+  loop.advance(milliseconds(100));
+  EXPECT_DOUBLE_EQ(secondOpacity(), 0.875);
+  // Lost again half-way: it turns where it is.
+  setMask(stationary, compatibility, {true, false});
+  show();
+  EXPECT_DOUBLE_EQ(secondOpacity(), 0.875);
+  loop.advance(milliseconds(200));
+  EXPECT_FALSE(secondVisible());
+  EXPECT_EQ(desktop.livePanels().at(0).opacity, 1.0);
+
+  // Without animations the screen goes and comes at once.
+  GetParam().animate(stationary, compatibility, false);
+  setMask(stationary, compatibility, {true, true});
+  show();
+  EXPECT_TRUE(secondVisible());
+  EXPECT_EQ(secondOpacity(), 1.0);
+  setMask(stationary, compatibility, {true, false});
+  show();
+  EXPECT_FALSE(secondVisible());
+}
+
+// Hiding the whole backdrop while one screen fades out fades every panel,
+// each from where it is; shown again, both come back whole.
+TEST_P(PanelFadeTest, TheWholeFadeCarriesEachScreensOwn) {
+  twoScreens();
+  show();
+  loop.advance(milliseconds(300));
+  setMask(stationary, compatibility, {true, false});
+  show();
+  loop.advance(milliseconds(100));  // the second screen at 0.125
+  hide();
+  loop.advance(milliseconds(100));  // the whole backdrop at 0.125 too
+  EXPECT_DOUBLE_EQ(desktop.livePanels().at(0).opacity, 0.125);
+  EXPECT_FALSE(secondVisible()) << "its own fade ended first";
+  loop.advance(milliseconds(100));
+  EXPECT_FALSE(visible());
+
+  setMask(stationary, compatibility, {});
+  show();
+  loop.advance(milliseconds(200));
+  EXPECT_EQ(opacity(), 1.0);
+  EXPECT_TRUE(visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(

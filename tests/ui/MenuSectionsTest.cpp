@@ -22,6 +22,8 @@
 #include "ui/panel/WindowSelectionMenu.h"
 #include "ui/settings/UpdateSettingsCard.h"
 
+#include "ui/widgets/ToggleSwitch.h"
+
 namespace nimbra::ui {
 namespace {
 
@@ -260,6 +262,30 @@ TEST_F(MenuSectionsTest, TheIgnoreButtonNamesTheFrontAppAndSwitches) {
   EXPECT_TRUE(core().currentAppIsIgnored());
   nextTurn();
   EXPECT_EQ(ignore->text(), "Include Editor");
+}
+
+TEST_F(MenuSectionsTest, TheScreenSwitchesWriteTheScreenChoicesAndFollowThem) {
+  MoreOptions more(*binding);
+  more.setExpanded(true);
+  auto* focusOnly = child<ToggleSwitch>(more, "focusScreenOnlySwitch");
+  auto* fullScreen = child<ToggleSwitch>(more, "fullScreenClearSwitch");
+  EXPECT_FALSE(focusOnly->isChecked());
+  EXPECT_TRUE(fullScreen->isChecked());
+  EXPECT_EQ(fullScreen->accessibleName(), "Leave full-screen windows on other screens clear");
+
+  QTest::mouseClick(fullScreen, Qt::LeftButton);
+  EXPECT_FALSE(core().leaveFullScreenClear());
+  QTest::mouseClick(focusOnly, Qt::LeftButton);
+  EXPECT_EQ(core().backdropScreens(), BackdropScreens::focusScreen);
+  EXPECT_FALSE(fullScreen->isEnabled()) << "no other screen has a backdrop to leave clear";
+
+  nextTurn();
+  core().setBackdropScreens(BackdropScreens::every);
+  core().setLeaveFullScreenClear(true);
+  nextTurn();
+  EXPECT_FALSE(focusOnly->isChecked()) << "changed elsewhere, the switches follow";
+  EXPECT_TRUE(fullScreen->isChecked());
+  EXPECT_TRUE(fullScreen->isEnabled());
 }
 
 TEST(MenuSectionsAlone, WithoutAFrontAppTheIgnoreButtonIsDisabled) {

@@ -57,6 +57,32 @@ TEST_F(SettingsPagesTest, FocusOverlaySwitchAndTheControllerFollowEachOther) {
   EXPECT_EQ(overlay->isChecked(), was) << "switched back elsewhere, the page follows";
 }
 
+TEST_F(SettingsPagesTest, AnimationsAndScreenSwitchesWriteTheirSettings) {
+  open(0);
+  auto* animations = toggle("animations.switch");
+  auto* focusOnly = toggle("focusScreenOnly.switch");
+  auto* fullScreen = toggle("fullScreenClear.switch");
+  EXPECT_TRUE(animations->isChecked());
+  EXPECT_FALSE(focusOnly->isChecked());
+  EXPECT_TRUE(fullScreen->isChecked());
+
+  QTest::mouseClick(animations, Qt::LeftButton);
+  EXPECT_FALSE(core().animations());
+  QTest::mouseClick(fullScreen, Qt::LeftButton);
+  EXPECT_FALSE(core().leaveFullScreenClear());
+  QTest::mouseClick(focusOnly, Qt::LeftButton);
+  EXPECT_EQ(core().backdropScreens(), BackdropScreens::focusScreen);
+  nextTurn();
+  EXPECT_FALSE(fullScreen->isEnabled());
+
+  core().setAnimations(true);
+  core().setBackdropScreens(BackdropScreens::every);
+  nextTurn();
+  EXPECT_TRUE(animations->isChecked()) << "changed elsewhere, the page follows";
+  EXPECT_FALSE(focusOnly->isChecked());
+  EXPECT_TRUE(fullScreen->isEnabled());
+}
+
 TEST_F(SettingsPagesTest, LaunchAtLoginShowsWhatTheLoginItemIsAndWhyItFailed) {
   open(0);
   auto* login = toggle("launchAtLogin.switch");

@@ -13,6 +13,13 @@
 //   place.
 // - screens(): the monitors, the primary first, in screen space; the
 //   visible frame is the work area (without the top bar).
+//
+// Not implemented:
+// - Records carry no position, role or transient-for: the focus window's
+//   own dialogs and menus are not told apart (they stay clear only where
+//   the shell keeps them above the backdrop), and the screen choices (focus
+//   window's screen only, full-screen windows left clear) are not applied:
+//   every screen gets the backdrop.
 
 #include "backends/gnome/GnomePanelHost.h"
 #include "backends/gnome/GnomeWindowCache.h"

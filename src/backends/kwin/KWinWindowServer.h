@@ -19,6 +19,11 @@
 //
 // Not implemented:
 // - Windows on other virtual desktops are listed like the others.
+// - Records carry no position, role or transient-for: the focus window's
+//   own dialogs and menus are not told apart (they stay clear only where
+//   the compositor keeps them above the backdrop), and the screen choices
+//   (focus window's screen only, full-screen windows left clear) are not
+//   applied: every screen gets the backdrop.
 
 #include <functional>
 #include <map>

@@ -58,7 +58,9 @@ RawWindowRecord SimDesktop::record(const SimWindow& w) const {
   r.layer = static_cast<double>(w.layer);
   if (w.alpha) r.alpha = *w.alpha;
   r.name = w.title;
-  r.bounds = RawBounds{w.frame.width, w.frame.height};
+  r.bounds = RawBounds{w.frame.width, w.frame.height, w.frame.x, w.frame.y};
+  if (!w.role.empty()) r.role = w.role;
+  if (w.transientFor) r.transientFor = static_cast<double>(*w.transientFor);
   return r;
 }
 
@@ -411,6 +413,15 @@ void SimDesktop::moveWindow(WindowNumber n, Rect frame) {
 void SimDesktop::setTitle(WindowNumber n, std::string title) {
   Lock lock(mutex_);
   if (auto* w = find(n)) w->title = std::move(title);
+  windowsChanged();
+}
+
+void SimDesktop::setRole(WindowNumber n, std::string role, std::optional<WindowNumber> transientFor) {
+  Lock lock(mutex_);
+  if (auto* w = find(n)) {
+    w->role = std::move(role);
+    w->transientFor = transientFor;
+  }
   windowsChanged();
 }
 

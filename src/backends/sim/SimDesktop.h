@@ -37,6 +37,8 @@ struct SimWindow {
   bool onScreen = true;               // false: hidden, not in the list
   bool minimized = false;             // minimised windows are not on screen
   bool isPanel = false;
+  std::string role;  // a kWindowRole text; empty: an ordinary window
+  std::optional<WindowNumber> transientFor;
 };
 
 // What the program did with one panel.
@@ -108,6 +110,9 @@ class SimDesktop final : public WindowServer, public PanelHost, public Workspace
   void bringToFront(WindowNumber n);
   void moveWindow(WindowNumber n, Rect frame);
   void setTitle(WindowNumber n, std::string title);
+  // What the window is for (a kWindowRole text, empty for none) and the
+  // window it serves.
+  void setRole(WindowNumber n, std::string role, std::optional<WindowNumber> transientFor = std::nullopt);
   void setAlpha(WindowNumber n, std::optional<double> alpha);
   void setOnScreen(WindowNumber n, bool onScreen);
   void setMinimized(WindowNumber n, bool minimized);

@@ -20,6 +20,11 @@
 // - Every call reads anew; no change counting (moves are not announced, so
 //   a cache would go stale unannounced).
 // - Bars' exclusive zones are not subtracted from the visible frame.
+// - Records carry no position, role or transient-for: the focus window's
+//   own dialogs and menus are not told apart (they stay clear only where
+//   the compositor keeps them above the backdrop), and the screen choices
+//   (focus window's screen only, full-screen windows left clear) are not
+//   applied: every screen gets the backdrop.
 
 #include <optional>
 #include <vector>

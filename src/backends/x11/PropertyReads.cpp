@@ -36,17 +36,18 @@ std::optional<std::string> title(const Replies& r, X11Connection& conn) {
   return latin1ToUtf8(*text);
 }
 
-WindowKind kindOf(const std::vector<std::uint32_t>& types, X11Connection& conn) {
+// The first of `types` this program knows, by its full name; empty for none.
+std::string firstKnownType(const std::vector<std::uint32_t>& types, X11Connection& conn) {
   static constexpr std::array<std::string_view, 14> names{
       "NORMAL",       "DIALOG", "SPLASH",     "DESKTOP",       "DOCK",    "UTILITY", "TOOLBAR",
       "NOTIFICATION", "MENU",   "POPUP_MENU", "DROPDOWN_MENU", "TOOLTIP", "COMBO",   "DND"};
   for (const auto type : types) {
     for (const auto name : names) {
       const std::string full = "_NET_WM_WINDOW_TYPE_" + std::string(name);
-      if (conn.atom(full) == type) return *windowKindNamed(full);
+      if (conn.atom(full) == type) return full;
     }
   }
-  return WindowKind::normal;
+  return {};
 }
 
 }  // namespace
@@ -84,8 +85,16 @@ void fill(X11Window& w, const Replies& r, X11Connection& conn) {
     return std::ranges::find(states, conn.atom(name)) != states.end();
   };
   w.hidden = has("_NET_WM_STATE_HIDDEN");
-  if (const auto* t = get(r.type)) w.kind = kindOf(cardinals(*t), conn);
+  std::string type;
+  if (const auto* t = get(r.type)) type = firstKnownType(cardinals(*t), conn);
+  w.kind = type.empty() ? WindowKind::normal : *windowKindNamed(type);
   w.layer = windowLayer(w.kind, has("_NET_WM_STATE_ABOVE"), has("_NET_WM_STATE_BELOW"));
+  if (const char* role = windowRole(type, has("_NET_WM_STATE_MODAL"), w.overrideRedirect)) {
+    w.role = role;
+  }
+  if (const auto* t = get(r.transientFor)) {
+    if (auto parent = cardinal(*t); parent && *parent != XCB_NONE) w.transientFor = *parent;
+  }
   if (const auto* o = get(r.opacity)) {
     if (auto v = cardinal(*o)) w.alpha = opacityFraction(*v);
   }

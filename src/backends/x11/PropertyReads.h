@@ -31,10 +31,12 @@ using PropertyReply = std::expected<XcbPtr<xcb_get_property_reply_t>, ReplyError
 inline constexpr std::uint32_t kTitleLongs = 1024;
 
 struct Replies {
-  PropertyReply netName, wmName, pid, state, type, opacity;
+  PropertyReply netName, wmName, pid, state, type, opacity, transientFor;
 };
 
-// Title, process (_NET_WM_PID), kind, layer, hidden and alpha of `window`.
+// Title, process (_NET_WM_PID), kind, layer, hidden, alpha, role and the
+// window it is transient for of `window`; the role also needs whether the
+// window is override-redirect, which `window.overrideRedirect` holds already.
 void fill(X11Window& window, const Replies& replies, X11Connection& conn);
 
 // The process of each client in an X-Resource answer, by client base (an

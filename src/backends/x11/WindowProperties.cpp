@@ -1,5 +1,7 @@
 #include "backends/x11/WindowProperties.h"
 
+#include "platform/WindowServer.h"
+
 #include <array>
 #include <utility>
 
@@ -29,6 +31,19 @@ std::optional<WindowKind> windowKindNamed(std::string_view typeName) {
     if (name == typeName) return kind;
   }
   return std::nullopt;
+}
+
+const char* windowRole(std::string_view typeName, bool modal, bool overrideRedirect) {
+  constexpr std::string_view prefix = "_NET_WM_WINDOW_TYPE_";
+  if (typeName.starts_with(prefix)) typeName.remove_prefix(prefix.size());
+  if (typeName == "DIALOG") return modal ? kWindowRoleModalDialog : kWindowRoleDialog;
+  if (typeName == "TOOLTIP") return kWindowRoleTooltip;
+  for (std::string_view menu : {"MENU", "POPUP_MENU", "DROPDOWN_MENU", "COMBO"}) {
+    if (typeName == menu) return kWindowRoleMenu;
+  }
+  if (!typeName.empty()) return nullptr;
+  if (modal) return kWindowRoleModalDialog;
+  return overrideRedirect ? kWindowRolePopup : nullptr;
 }
 
 std::optional<int> windowLayer(WindowKind kind, bool above, bool below) {

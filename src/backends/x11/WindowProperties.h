@@ -22,6 +22,12 @@
 //   A kind above 0 keeps its layer whatever the state says; _NET_WM_STATE_ABOVE
 //   lifts only kinds at 0, and _NET_WM_STATE_BELOW wins over it.
 //
+// - The window's role (RawWindowRecord::role), from the same first
+//   recognised type: dialogs (modal ones with _NET_WM_STATE_MODAL), menus of
+//   every sort and combo lists, tooltips; an untyped modal window is a modal
+//   dialog, an untyped override-redirect window a popup (menus drawn by
+//   older toolkits say nothing else).
+//
 // Not implemented: fullscreen windows get no layer of their own.
 
 #include <cstdint>
@@ -44,6 +50,10 @@ std::optional<WindowKind> windowKindNamed(std::string_view typeName);
 
 // None: the window is left out of the list (the desktop).
 std::optional<int> windowLayer(WindowKind kind, bool above, bool below);
+
+// The kWindowRole text for a window whose first recognised type is
+// `typeName` (empty when it has none); null for an ordinary window.
+const char* windowRole(std::string_view typeName, bool modal, bool overrideRedirect);
 
 std::string latin1ToUtf8(std::string_view latin1);
 

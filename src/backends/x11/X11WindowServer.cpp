@@ -41,7 +41,7 @@ X11WindowServer::X11WindowServer(X11Connection& conn) : conn_(conn) {
   xcb_prefetch_extension_data(c, &xcb_res_id);
   xcb_prefetch_extension_data(c, &xcb_randr_id);
   conn_.internAtoms({"WM_STATE", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID", "_NET_WM_STATE",
-                     "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
+                     "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_MODAL", "_NET_WM_STATE_BELOW",
                      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_OPACITY", "_NET_WORKAREA",
                      "_NET_CURRENT_DESKTOP", "_NET_FRAME_EXTENTS", "_NET_WM_WINDOW_TYPE_NORMAL",
                      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_SPLASH",
@@ -137,7 +137,7 @@ void X11WindowServer::handlePropertyChange(const xcb_property_notify_event_t& p)
                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_OPACITY", "_NET_FRAME_EXTENTS"}) {
     if (p.atom == conn_.atom(name)) return noteChange(p.window);
   }
-  if (p.atom == XCB_ATOM_WM_NAME) noteChange(p.window);
+  if (p.atom == XCB_ATOM_WM_NAME || p.atom == XCB_ATOM_WM_TRANSIENT_FOR) noteChange(p.window);
 }
 
 bool X11WindowServer::isOwnWindow(xcb_window_t window) const {
@@ -264,7 +264,8 @@ X11WindowServer::Batch X11WindowServer::sendWindowRequests(
          xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0,
                           PropertyReads::kTitleLongs),
          property(w, "_NET_WM_PID", 1), property(w, "_NET_WM_STATE", kListLongs),
-         property(w, "_NET_WM_WINDOW_TYPE", kListLongs), property(w, "_NET_WM_WINDOW_OPACITY", 1)});
+         property(w, "_NET_WM_WINDOW_TYPE", kListLongs), property(w, "_NET_WM_WINDOW_OPACITY", 1),
+         xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1)});
     if (askedClients.insert(w & ~idMask()).second) {
       specs.push_back({w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID});
     }
@@ -300,7 +301,8 @@ std::optional<std::vector<X11Window>> X11WindowServer::collectWindows(const Batc
       return conn_.await<xcb_get_property_reply_t>(cookie.sequence, deadline);
     };
     PropertyReads::Replies props{property(r.netName), property(r.wmName), property(r.pid),
-                                 property(r.state),   property(r.type),   property(r.opacity)};
+                                 property(r.state),   property(r.type),   property(r.opacity),
+                                 property(r.transientFor)};
     if (!attributes || !geometry) {
       // A window that went away is left out; silence is a failed read.
       answered = answered && (attributes || attributes.error() == ReplyError::error) &&
@@ -313,6 +315,7 @@ std::optional<std::vector<X11Window>> X11WindowServer::collectWindows(const Batc
     X11Window w{r.client, r.top, r.managed, (*attributes)->map_state == XCB_MAP_STATE_VIEWABLE};
     w.frameRect = rectOf(**geometry);
     w.insideRoot = intersection(w.frameRect, rootRect).has_value();
+    w.overrideRedirect = (*attributes)->override_redirect != 0;
     PropertyReads::fill(w, props, conn_);
     if (auto p = pids.find(r.client & ~idMask()); p != pids.end()) w.pid = p->second;
     out.push_back(std::move(w));
@@ -375,6 +378,7 @@ std::vector<RawWindowRecord> X11WindowServer::onScreenWindows() {
   auto all = windows();
   std::vector<RawWindowRecord> records;
   if (!all) return records;
+  const Rect primary = primaryMonitor();
   for (const auto& w : *all) {
     if (!w.onScreen()) continue;
     RawWindowRecord r;
@@ -383,7 +387,10 @@ std::vector<RawWindowRecord> X11WindowServer::onScreenWindows() {
     r.layer = static_cast<double>(*w.layer);
     if (w.alpha) r.alpha = *w.alpha;
     if (w.title) r.name = *w.title;
-    r.bounds = RawBounds{w.frameRect.width, w.frameRect.height};
+    const Rect placed = toScreenSpace(w.frameRect, primary);
+    r.bounds = RawBounds{placed.width, placed.height, placed.x, placed.y};
+    if (w.role) r.role = *w.role;
+    if (w.transientFor) r.transientFor = static_cast<double>(*w.transientFor);
     records.push_back(std::move(r));
   }
   return records;

@@ -16,8 +16,9 @@
 //   extension's process of the client's connection, else _NET_WM_PID;
 //   layer as WindowProperties.h maps it (desktop windows left out); alpha =
 //   _NET_WM_WINDOW_OPACITY when set; title = _NET_WM_NAME, else WM_NAME;
-//   bounds = the size of the top-level window (the frame, decorations
-//   included). On screen = viewable, not _NET_WM_STATE_HIDDEN, and at least
+//   bounds = the size and place (screen space) of the top-level window
+//   (the frame, decorations included); role as WindowProperties.h maps it;
+//   transientFor = WM_TRANSIENT_FOR. On screen = viewable, not _NET_WM_STATE_HIDDEN, and at least
 //   partly inside the root window (window managers park helper windows at
 //   -100,-100, above everything).
 // - A window that vanishes during the read (an error reply) is left out; a
@@ -76,6 +77,9 @@ struct X11Window {
   std::optional<int> layer;  // none: left out of the list (the desktop)
   std::optional<double> alpha;
   std::optional<std::string> title;
+  bool overrideRedirect = false;
+  std::optional<std::string> role;  // a kWindowRole text
+  std::optional<xcb_window_t> transientFor;  // WM_TRANSIENT_FOR
   Rect frameRect;          // root coordinates, borders included
   bool insideRoot = true;  // at least partly inside the root window
 
@@ -130,7 +134,7 @@ class X11WindowServer final : public WindowServer {
     bool managed;
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
-    xcb_get_property_cookie_t netName, wmName, pid, state, type, opacity;
+    xcb_get_property_cookie_t netName, wmName, pid, state, type, opacity, transientFor;
   };
   struct Batch {
     std::vector<WindowRequests> requests;

@@ -13,6 +13,7 @@
 #include "ui/ShortcutKeys.h"
 #include "ui/ViewStyle.h"
 #include "ui/panel/PanelControls.h"
+#include "ui/panel/ScreenOptions.h"
 #include "ui/panel/SessionControl.h"
 #include "ui/panel/UpdateCheckButton.h"
 #include "ui/theme/Fonts.h"
@@ -140,6 +141,8 @@ QWidget* MoreOptions::buildAdvanced() {
   stack->addWidget(spacedDivider(firstDivider_ = new Divider(area), 11, area));
   stack->addWidget(session_ = new SessionControl(binding_, area));
   stack->addWidget(spacedDivider(secondDivider_ = new Divider(area), 10, area));
+  stack->addWidget(screens_ = new ScreenOptions(binding_, area));
+  stack->addWidget(spacedDivider(thirdDivider_ = new Divider(area), 10, area));
 
   ignore_ = new QToolButton(area);
   ignore_->setObjectName(QStringLiteral("ignoreCurrentApp"));
@@ -182,6 +185,8 @@ void MoreOptions::refresh() {
       ui::text(binding_, expanded_ ? "Hide advanced controls" : "Show advanced controls"));
   firstDivider_->setColor(style.border());
   secondDivider_->setColor(style.border());
+  thirdDivider_->setColor(style.border());
+  screens_->refresh(style);
   shortcut_->setText(withDesktopShortcut(ui::text(binding_, kShortcutHint)));
   setLabelLook(shortcut_, uiFont(10, QFont::Normal, FontDesign::monospaced), style.subInk());
   ignore_->setStyleSheet(borderlessButtonStyleSheet(style, 11));

@@ -14,6 +14,7 @@ namespace nimbra::ui {
 class Divider;
 class ModelBinding;
 class SessionControl;
+class ScreenOptions;
 class UpdateCheckButton;
 
 // The ignore button's name of the front application; the controller's
@@ -73,6 +74,8 @@ class MoreOptions final : public LiquidSurface {
   Divider* firstDivider_ = nullptr;
   Divider* secondDivider_ = nullptr;
   SessionControl* session_ = nullptr;
+  ScreenOptions* screens_ = nullptr;
+  Divider* thirdDivider_ = nullptr;
   QToolButton* ignore_ = nullptr;
   UpdateCheckButton* update_ = nullptr;
   QLabel* shortcut_ = nullptr;

@@ -49,13 +49,15 @@ GeneralPage::GeneralPage(ModelBinding& binding, QWidget* parent)
   stack->addWidget(heading_);
   stack->addWidget(buildBrandCard());
   stack->addWidget(buildPreferencesCard());
+  stack->addWidget(buildScreensCard());
   stack->addWidget(buildShortcutCard());
   stack->addWidget(buildFooter());
   connect(&binding_, &ModelBinding::controllerChanged, this, [this](ControllerProperty p) {
     using P = ControllerProperty;
     if (p == P::isEnabled || p == P::launchAtLogin || p == P::loginError ||
         p == P::hotkeyAvailable || p == P::backdropStatus || p == P::glassNotice ||
-        p == P::stationaryAvailable) {
+        p == P::stationaryAvailable || p == P::animations || p == P::backdropScreens ||
+        p == P::leaveFullScreenClear) {
       refresh();
     }
   });
@@ -105,6 +107,36 @@ QWidget* GeneralPage::buildPreferencesCard() {
   }
   preferencesCard_->setContent(stack);
   return preferencesCard_;
+}
+
+// How the backdrop comes and goes, and which screens it covers.
+QWidget* GeneralPage::buildScreensCard() {
+  screensCard_ = new GlassCard(this);
+  auto* stack = new QVBoxLayout;
+  stack->setSpacing(14);
+  animations_ = new PreferenceRow("animations", "circle.lefthalf.filled", textKey("Animations"),
+                                  textKey("Fade the backdrop in and out."), screensCard_);
+  connect(animations_->toggle(), &QAbstractButton::clicked, this,
+          [this](bool on) { binding_.setAnimations(on); });
+  focusScreenOnly_ = new PreferenceRow(
+      "focusScreenOnly", "macwindow.on.rectangle", textKey("Focus window's screen only"),
+      textKey("Backdrop on the focus window's screen; other screens stay clear."), screensCard_);
+  connect(focusScreenOnly_->toggle(), &QAbstractButton::clicked, this, [this](bool on) {
+    binding_.setBackdropScreens(on ? BackdropScreens::focusScreen : BackdropScreens::every);
+  });
+  fullScreenClear_ = new PreferenceRow(
+      "fullScreenClear", "play.fill", textKey("Leave full-screen windows on other screens clear"),
+      textKey("A video played full-screen on another screen is not softened."), screensCard_);
+  connect(fullScreenClear_->toggle(), &QAbstractButton::clicked, this,
+          [this](bool on) { binding_.setLeaveFullScreenClear(on); });
+  stack->addWidget(animations_);
+  for (PreferenceRow* row : {focusScreenOnly_, fullScreenClear_}) {
+    screenRules_.push_back(new Divider(screensCard_));
+    stack->addWidget(screenRules_.back());
+    stack->addWidget(row);
+  }
+  screensCard_->setContent(stack);
+  return screensCard_;
 }
 
 QWidget* GeneralPage::buildShortcutCard() {
@@ -165,7 +197,9 @@ void GeneralPage::refresh() {
   const ViewStyle style = ViewStyle::of(binding_);
   const auto& c = binding_.controller();
   heading_->refresh(binding_, style);
-  for (GlassCard* card : {brandCard_, preferencesCard_, shortcutCard_}) card->setLight(style.light);
+  for (GlassCard* card : {brandCard_, preferencesCard_, screensCard_, shortcutCard_}) {
+    card->setLight(style.light);
+  }
 
   slogan_->setText(text(binding_, "Less noise. More focus."));
   setLabelLook(slogan_, uiFont(17, QFont::DemiBold, FontDesign::rounded), style.ink());
@@ -185,6 +219,16 @@ void GeneralPage::refresh() {
                            "Launch at login adds NIMBRA to the autostart programs of your "
                            "desktop session; it starts this copy of the program."));
   setLabelLook(loginNote_, uiFont(10.5), style.subInk());
+
+  animations_->refresh(binding_, style);
+  animations_->toggle()->setChecked(c.animations());
+  focusScreenOnly_->refresh(binding_, style);
+  focusScreenOnly_->toggle()->setChecked(c.backdropScreens() == BackdropScreens::focusScreen);
+  fullScreenClear_->refresh(binding_, style);
+  fullScreenClear_->toggle()->setChecked(c.leaveFullScreenClear());
+  // Only another screen can show a full-screen window the rule leaves clear.
+  fullScreenClear_->setEnabled(c.backdropScreens() == BackdropScreens::every);
+  for (Divider* rule : screenRules_) rule->setColor(style.border());
 
   setLabelLook(keyboard_, symbolFont(19), style.bronze());
   shortcutTitle_->setText(text(binding_, "Quick focus shortcut"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -34,6 +35,7 @@ class GeneralPage final : public QWidget {
  private:
   QWidget* buildBrandCard();
   QWidget* buildPreferencesCard();
+  QWidget* buildScreensCard();
   QWidget* buildShortcutCard();
   QWidget* buildFooter();
   void refresh();
@@ -49,6 +51,11 @@ class GeneralPage final : public QWidget {
   PreferenceRow* login_ = nullptr;
   QLabel* loginError_ = nullptr;
   QLabel* loginNote_ = nullptr;
+  GlassCard* screensCard_ = nullptr;
+  PreferenceRow* animations_ = nullptr;
+  PreferenceRow* focusScreenOnly_ = nullptr;
+  PreferenceRow* fullScreenClear_ = nullptr;
+  std::vector<Divider*> screenRules_;
   GlassCard* shortcutCard_ = nullptr;
   QLabel* keyboard_ = nullptr;
   QLabel* shortcutTitle_ = nullptr;

@@ -76,6 +76,34 @@ TEST(WindowProperties, LayerOfEveryKindAndState) {
   EXPECT_FALSE(windowKindNamed("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"));
 }
 
+TEST(WindowProperties, RoleOfEveryTypeModalAndOverrideRedirect) {
+  const struct {
+    std::string_view type;
+    bool modal;
+    bool overrideRedirect;
+    const char* role;
+  } cases[] = {
+      {"_NET_WM_WINDOW_TYPE_DIALOG", false, false, kWindowRoleDialog},
+      {"_NET_WM_WINDOW_TYPE_DIALOG", true, false, kWindowRoleModalDialog},
+      {"_NET_WM_WINDOW_TYPE_POPUP_MENU", false, true, kWindowRoleMenu},
+      {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", false, false, kWindowRoleMenu},
+      {"_NET_WM_WINDOW_TYPE_MENU", false, false, kWindowRoleMenu},
+      {"_NET_WM_WINDOW_TYPE_COMBO", false, false, kWindowRoleMenu},
+      {"_NET_WM_WINDOW_TYPE_TOOLTIP", false, true, kWindowRoleTooltip},
+      {"", true, false, kWindowRoleModalDialog},
+      {"", false, true, kWindowRolePopup},
+      {"", false, false, nullptr},
+      {"_NET_WM_WINDOW_TYPE_NORMAL", true, true, nullptr},
+      {"_NET_WM_WINDOW_TYPE_DOCK", false, true, nullptr},
+      {"_NET_WM_WINDOW_TYPE_DND", false, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    const char* role = windowRole(c.type, c.modal, c.overrideRedirect);
+    EXPECT_EQ(role ? std::string(role) : "none", c.role ? std::string(c.role) : "none")
+        << c.type << " modal " << c.modal << " override-redirect " << c.overrideRedirect;
+  }
+}
+
 TEST(WindowProperties, Latin1TitlesBecomeUtf8) {
   EXPECT_EQ(latin1ToUtf8("plain"), "plain");
   EXPECT_EQ(latin1ToUtf8("\xe9t\xe9"), "été");

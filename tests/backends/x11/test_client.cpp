@@ -8,8 +8,14 @@
 //               [--type normal|dock|desktop|notification] [--geometry WxH+X+Y]
 //               [--state above|below|hidden] [--opacity F] [--override-redirect]
 //               [--gtk-id ID] [--strut-top N] [--no-map]
+//
+// On SIGUSR1 it opens a dialog for its window (transient for it, typed
+// dialog) and reports "dialog <id>"; on SIGUSR2 a popup menu of its own
+// (override-redirect) and reports "popup <id>". Both are 240x160 at the
+// window's position plus 60,60.
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -179,6 +185,35 @@ void describe(xcb_connection_t* c, xcb_window_t w, const Options& o) {
                       32, 18, hints);
 }
 
+volatile sig_atomic_t wantDialog = 0;
+volatile sig_atomic_t wantPopup = 0;
+
+void onSignal(int signal) {
+  if (signal == SIGUSR1) wantDialog = 1;
+  if (signal == SIGUSR2) wantPopup = 1;
+}
+
+// A second window of this same process: a dialog transient for `owner`, or
+// an override-redirect popup.
+xcb_window_t openSecond(xcb_connection_t* c, xcb_screen_t* screen, xcb_window_t owner,
+                        const Options& o, bool popup) {
+  const xcb_window_t w = xcb_generate_id(c);
+  const std::uint32_t values[] = {screen->black_pixel, popup ? 1u : 0u};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<std::int16_t>(o.x + 60),
+                    static_cast<std::int16_t>(o.y + 60), 240, 160, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+  setCardinal(c, w, "_NET_WM_PID", static_cast<std::uint32_t>(getpid()));
+  const char* type = popup ? "_NET_WM_WINDOW_TYPE_POPUP_MENU" : "_NET_WM_WINDOW_TYPE_DIALOG";
+  setAtoms(c, w, "_NET_WM_WINDOW_TYPE", {atom(c, type)});
+  if (!popup) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32,
+                        1, &owner);
+  }
+  xcb_map_window(c, w);
+  xcb_flush(c);
+  return w;
+}
+
 bool viewable(xcb_connection_t* c, xcb_window_t w) {
   auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
   const bool yes = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -209,6 +244,11 @@ int main(int argc, char** argv) {
   if (o.map) xcb_map_window(c, w);
   xcb_flush(c);
 
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigaction(SIGUSR1, &action, nullptr);
+  sigaction(SIGUSR2, &action, nullptr);
+
   bool ready = !o.map;
   if (ready) std::printf("ready %u\n", w);
   std::fflush(stdout);
@@ -226,8 +266,17 @@ int main(int argc, char** argv) {
       ready = true;
       std::printf("ready %u\n", w);
     }
+    if (wantDialog) {
+      wantDialog = 0;
+      std::printf("dialog %u\n", openSecond(c, screen, w, o, false));
+    }
+    if (wantPopup) {
+      wantPopup = 0;
+      std::printf("popup %u\n", openSecond(c, screen, w, o, true));
+    }
     std::fflush(stdout);
-    if (poll(fds, 2, ready ? -1 : 10) < 0) continue;
+    // A signal landing just before the wait is seen at the next tick.
+    if (poll(fds, 2, ready ? 100 : 10) < 0) continue;
     if (fds[1].revents & (POLLIN | POLLHUP)) {
       char buffer[64];
       if (read(0, buffer, sizeof buffer) <= 0) break;
