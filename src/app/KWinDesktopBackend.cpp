@@ -36,6 +36,8 @@ std::expected<std::unique_ptr<DesktopBackend>, std::string> openKWin(MainLoop& l
   o.program = options.program;
   o.identifier = std::string(build::identifier);
   o.runtimeFolder = kwin::runtimeFolderFromEnvironment();
+  // Tests try the way older KWin versions keep the backdrop in place.
+  o.useConstrain = processEnvironment()("NIMBRA_KWIN_WITHOUT_CONSTRAIN").value_or("") != "1";
   auto opened = kwin::KWinPlatform::open(loop, o);
   if (!opened) return std::unexpected("cannot open the KWin session: " + opened.error());
   return std::make_unique<KWinDesktopBackend>(std::move(*opened));
