@@ -224,7 +224,8 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   auto binding = std::make_unique<ui::ModelBinding>(*model);
   const bool placed = desktop.placesInterfaceWindows();
   auto shell = std::make_unique<ui::TrayShell>(
-      *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt);
+      *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt,
+      desktop.statusNotifierTray() ? ui::TrayItem::Kind::statusNotifier : ui::TrayItem::Kind::qt);
   updates.attachDialogs(*binding);
   if (!shell->tray().trayPresent()) {
     // Opening the panel by itself would put the program's own window in

@@ -19,6 +19,9 @@ class KWinDesktopBackend final : public DesktopBackend {
   std::string_view connectionName() const override { return "KWin"; }
   // The interface's windows are offscreen here: nothing to blur behind.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+  // Plasma's tray takes StatusNotifierItems; Qt's offscreen platform has no
+  // tray of its own.
+  bool statusNotifierTray() const override { return true; }
 
  private:
   std::unique_ptr<kwin::KWinPlatform> desktop_;
