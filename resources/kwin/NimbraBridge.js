@@ -130,8 +130,11 @@ function inPlace(shown, f) {
     return true;
 }
 
-// With constrain KWin keeps each pair itself; without it the panels are
-// raised and then the focus window above them whenever the order changes.
+// Out of place, the panels are raised: with constrain KWin holds each one
+// below the focus window, so that is where they end, directly below it (KWin
+// keeps a constrained window below, not directly below, when others are
+// raised). Without constrain, or should that not do, the focus window is
+// raised above them next.
 function hold() {
     var f = find(focus);
     if (!f) return;
@@ -143,10 +146,10 @@ function hold() {
             constrained.push([shown[i].w, f]);
         }
     }
-    if (canConstrain || shown.length === 0 || inPlace(shown, f) || restacking) return;
+    if (shown.length === 0 || inPlace(shown, f) || restacking) return;
     restacking = true;
     for (var j = 0; j < shown.length; ++j) workspace.raiseWindow(shown[j].w);
-    workspace.raiseWindow(f);
+    if (!canConstrain || !inPlace(shown, f)) workspace.raiseWindow(f);
     restacking = false;
 }
 
