@@ -7,10 +7,18 @@ var service = "@SERVICE@";
 var path = "@PATH@";
 var iface = "@INTERFACE@";
 
-var canConstrain = typeof workspace.constrain === "function";
+// constrain (KWin 6.5+) keeps a window directly below another by itself;
+// the program may ask for the older way (@USE_CONSTRAIN@ false).
+var canConstrain = @USE_CONSTRAIN@ && typeof workspace.constrain === "function";
 var shortcut = false;
-// The panel kept directly below a window, and that window.
-var held = null;
+// The program's backdrop panels, by title: its pid and the output's frame.
+var panels = {};
+// The window the panels are kept directly below, and the pairs KWin keeps.
+var focus = "";
+var constrained = [];
+var restacking = false;
+// The stacking order last reported, as ids bottom to top.
+var reportedOrder = "";
 
 function idOf(w) {
     return w ? String(w.internalId) : "";
@@ -29,8 +37,16 @@ function describe(w) {
     };
 }
 
+function orderKey() {
+    var order = workspace.stackingOrder;
+    var ids = [];
+    for (var i = 0; i < order.length; ++i) ids.push(idOf(order[i]));
+    return ids.join(" ");
+}
+
 function report(why) {
     var order = workspace.stackingOrder;
+    reportedOrder = orderKey();
     var windows = [];
     for (var i = 0; i < order.length; ++i) {
         if (order[i].deleted) continue;
@@ -38,7 +54,7 @@ function report(why) {
     }
     callDBus(service, path, iface, "Report", JSON.stringify({
         why: why, active: idOf(workspace.activeWindow), windows: windows,
-        constrain: canConstrain, shortcut: shortcut, held: held ? held.focus : ""
+        constrain: canConstrain, shortcut: shortcut, held: focus
     }));
 }
 
@@ -50,29 +66,116 @@ function find(id) {
     return null;
 }
 
-// Without constrain the panel is raised and then the focus window above it
-// whenever the order changes; with it KWin keeps the pair itself.
-function keepBelow() {
-    if (!held || canConstrain) return;
-    var panel = find(held.panel), focus = find(held.focus);
-    if (!panel || !focus) return;
-    var order = workspace.stackingOrder;
-    var p = order.indexOf(panel), f = order.indexOf(focus);
-    if (p >= 0 && f === p + 1) return;
-    workspace.raiseWindow(panel);
-    workspace.raiseWindow(focus);
+function findPanel(title) {
+    var p = panels[title];
+    if (!p) return null;
+    var list = workspace.windowList();
+    for (var i = 0; i < list.length; ++i) {
+        if (list[i].pid === p.pid && String(list[i].caption) === title) return list[i];
+    }
+    return null;
 }
 
-function release() {
-    if (!held) return;
-    if (canConstrain) {
-        var panel = find(held.panel), focus = find(held.focus);
-        if (panel && focus) workspace.unconstrain(panel, focus);
+function isPanel(w) {
+    var p = panels[String(w.caption)];
+    return !!p && w.pid === p.pid;
+}
+
+function shownPanels() {
+    var found = [];
+    for (var title in panels) {
+        var w = findPanel(title);
+        if (w) found.push({w: w, frame: panels[title].frame});
     }
-    held = null;
+    return found;
+}
+
+// A backdrop is no window of its own to the user: no frame, not in the task
+// bar or the switchers, on every desktop, over its whole output.
+function dress(w, f) {
+    if (!w.skipTaskbar) w.skipTaskbar = true;
+    if (!w.skipSwitcher) w.skipSwitcher = true;
+    if (!w.skipPager) w.skipPager = true;
+    if (!w.onAllDesktops) w.onAllDesktops = true;
+    if (!w.noBorder) w.noBorder = true;
+    var g = w.frameGeometry;
+    if (g.x !== f.x || g.y !== f.y || g.width !== f.width || g.height !== f.height) {
+        w.frameGeometry = {x: f.x, y: f.y, width: f.width, height: f.height};
+    }
+}
+
+function unconstrainAll() {
+    for (var i = 0; i < constrained.length; ++i) {
+        workspace.unconstrain(constrained[i][0], constrained[i][1]);
+    }
+    constrained = [];
+}
+
+function isConstrained(w, f) {
+    for (var i = 0; i < constrained.length; ++i) {
+        if (constrained[i][0] === w && constrained[i][1] === f) return true;
+    }
+    return false;
+}
+
+// Whether every panel lies directly below the focus window (the panels
+// together, in any order).
+function inPlace(shown, f) {
+    var order = workspace.stackingOrder;
+    var at = order.indexOf(f);
+    for (var i = 0; i < shown.length; ++i) {
+        var p = order.indexOf(shown[i].w);
+        if (p < at - shown.length || p >= at) return false;
+    }
+    return true;
+}
+
+// Out of place, the panels are raised: with constrain KWin holds each one
+// below the focus window, so that is where they end, directly below it (KWin
+// keeps a constrained window below, not directly below, when others are
+// raised). Without constrain, or should that not do, the focus window is
+// raised above them next.
+function hold() {
+    var f = find(focus);
+    if (!f) return;
+    var shown = shownPanels();
+    for (var i = 0; i < shown.length; ++i) {
+        dress(shown[i].w, shown[i].frame);
+        if (canConstrain && !isConstrained(shown[i].w, f)) {
+            workspace.constrain(shown[i].w, f);
+            constrained.push([shown[i].w, f]);
+        }
+    }
+    if (shown.length === 0 || inPlace(shown, f) || restacking) return;
+    restacking = true;
+    for (var j = 0; j < shown.length; ++j) workspace.raiseWindow(shown[j].w);
+    if (!canConstrain || !inPlace(shown, f)) workspace.raiseWindow(f);
+    restacking = false;
+}
+
+function release(title) {
+    var w = findPanel(title);
+    if (w) {
+        constrained = constrained.filter(function (pair) {
+            if (pair[0] !== w) return true;
+            workspace.unconstrain(pair[0], pair[1]);
+            return false;
+        });
+    }
+    delete panels[title];
+    if (Object.keys(panels).length === 0) focus = "";
+}
+
+// KWin tells of a restack through each window whose place changed: the
+// first of them sees the new order, the others find it reported.
+function stackingChanged() {
+    if (restacking) return;
+    hold();
+    if (orderKey() !== reportedOrder) report("stacking");
 }
 
 function watch(w) {
+    w.stackingOrderChanged.connect(stackingChanged);
     w.frameGeometryChanged.connect(function () { report("geometry"); });
     w.captionChanged.connect(function () { report("caption"); });
     w.minimizedChanged.connect(function () { report("minimized"); });
@@ -85,15 +188,13 @@ function run(text) {
         var w = find(command.id);
         if (w) workspace.activeWindow = w;
     } else if (command.op === "below") {
-        release();
-        var panel = find(command.panel), focus = find(command.focus);
-        if (!panel || !focus) return;
-        held = {panel: command.panel, focus: command.focus};
-        if (canConstrain) workspace.constrain(panel, focus);
-        keepBelow();
+        if (command.focus !== focus) unconstrainAll();
+        focus = command.focus;
+        panels[command.title] = {pid: command.pid, frame: command.frame};
+        hold();
         report("stacking");
     } else if (command.op === "release") {
-        release();
+        release(command.title);
         report("stacking");
     } else if (command.op === "report") {
         report("request");
@@ -117,14 +218,23 @@ var list = workspace.windowList();
 for (var i = 0; i < list.length; ++i) watch(list[i]);
 workspace.windowAdded.connect(function (w) {
     watch(w);
+    if (isPanel(w)) {
+        hold();
+        // A new window takes the activation; the backdrop must not.
+        var f = find(focus);
+        if (f && workspace.activeWindow === w) workspace.activeWindow = f;
+    }
     report("added");
 });
 workspace.windowRemoved.connect(function (w) {
-    if (held && (idOf(w) === held.panel || idOf(w) === held.focus)) held = null;
+    constrained = constrained.filter(function (pair) { return pair[0] !== w && pair[1] !== w; });
+    if (idOf(w) === focus) focus = "";
     report("removed");
 });
-workspace.windowActivated.connect(function () {
-    keepBelow();
+workspace.windowActivated.connect(function (w) {
+    var f = find(focus);
+    if (w && f && isPanel(w)) workspace.activeWindow = f;
+    hold();
     report("activated");
 });
 shortcut = !!registerShortcut("@SERVICE@.toggle", "BRISVAL NIMBRA: switch the backdrop on or off",

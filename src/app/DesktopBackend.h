@@ -55,6 +55,9 @@ class DesktopBackend {
   // plain frameless window that asks to be placed; the tray item tells
   // where it was clicked). False: Qt does (X11).
   virtual bool placesInterfaceWindows() const { return false; }
+  // Whether the tray is reached as a StatusNotifierItem of the program's own
+  // rather than through Qt (Qt's tray needs a platform that offers it).
+  virtual bool statusNotifierTray() const { return placesInterfaceWindows(); }
   // Moves the window to (x, y), its top-left corner in the desktop's layout
   // coordinates (top-left origin, y down), keeping the width x height
   // frame inside the work area of the output nearest that corner, above

@@ -225,7 +225,8 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
   auto binding = std::make_unique<ui::ModelBinding>(*model);
   const bool placed = desktop.placesInterfaceWindows();
   auto shell = std::make_unique<ui::TrayShell>(
-      *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt);
+      *binding, placed ? ui::TrayShell::Placement::byDesktop : ui::TrayShell::Placement::byQt,
+      desktop.statusNotifierTray() ? ui::TrayItem::Kind::statusNotifier : ui::TrayItem::Kind::qt);
   updates.attachDialogs(*binding);
   // Without a tray the desktop's own button (GNOME's top bar) opens the
   // panel below it; the tray item takes over when a tray appears.

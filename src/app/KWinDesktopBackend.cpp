@@ -19,6 +19,9 @@ class KWinDesktopBackend final : public DesktopBackend {
   std::string_view connectionName() const override { return "KWin"; }
   // The interface's windows are offscreen here: nothing to blur behind.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+  // Plasma's tray takes StatusNotifierItems; Qt's offscreen platform has no
+  // tray of its own.
+  bool statusNotifierTray() const override { return true; }
 
  private:
   std::unique_ptr<kwin::KWinPlatform> desktop_;
@@ -36,6 +39,8 @@ std::expected<std::unique_ptr<DesktopBackend>, std::string> openKWin(MainLoop& l
   o.program = options.program;
   o.identifier = std::string(build::identifier);
   o.runtimeFolder = kwin::runtimeFolderFromEnvironment();
+  // Tests try the way older KWin versions keep the backdrop in place.
+  o.useConstrain = processEnvironment()("NIMBRA_KWIN_WITHOUT_CONSTRAIN").value_or("") != "1";
   auto opened = kwin::KWinPlatform::open(loop, o);
   if (!opened) return std::unexpected("cannot open the KWin session: " + opened.error());
   return std::make_unique<KWinDesktopBackend>(std::move(*opened));

@@ -29,10 +29,11 @@ std::filesystem::path runtimeFolderFromEnvironment() {
   return std::filesystem::temp_directory_path();
 }
 
-std::string fillScript(std::string text, const std::string& identifier) {
+std::string fillScript(std::string text, const std::string& identifier, bool useConstrain) {
   replaceAll(text, "@SERVICE@", identifier);
   replaceAll(text, "@PATH@", kPath);
   replaceAll(text, "@INTERFACE@", interfaceOf(identifier));
+  replaceAll(text, "@USE_CONSTRAIN@", useConstrain ? "true" : "false");
   return text;
 }
 
@@ -96,7 +97,7 @@ std::expected<void, std::string> KWinBridge::loadScript() {
   const auto script = options_.runtimeFolder / (options_.identifier + "-kwin.js");
   {
     std::ofstream out(script, std::ios::trunc);
-    out << fillScript(text.str(), options_.identifier);
+    out << fillScript(text.str(), options_.identifier, options_.useConstrain);
     if (!out) return std::unexpected("cannot write the KWin script to " + script.string());
   }
   const auto wait = std::chrono::seconds(2);

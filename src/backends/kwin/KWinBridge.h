@@ -42,6 +42,9 @@ struct KWinBridgeOptions {
   std::string identifier;           // bus name and script name
   std::filesystem::path scriptTemplate;
   std::filesystem::path runtimeFolder;  // where KWin reads the script from
+  // False makes the script keep panels below windows the older way even
+  // where KWin offers workspace.constrain (tried in tests).
+  bool useConstrain = true;
 };
 
 class KWinBridge {
@@ -91,7 +94,8 @@ class KWinBridge {
 // temporary folder).
 std::filesystem::path runtimeFolderFromEnvironment();
 
-// The script's text with the bus name, path and interface filled in.
-std::string fillScript(std::string text, const std::string& identifier);
+// The script's text with the bus name, path and interface filled in, and
+// whether it may use workspace.constrain.
+std::string fillScript(std::string text, const std::string& identifier, bool useConstrain = true);
 
 }  // namespace nimbra::kwin

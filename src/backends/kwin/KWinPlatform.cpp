@@ -26,6 +26,7 @@ std::expected<std::unique_ptr<KWinPlatform>, std::string> KWinPlatform::open(Mai
   b.identifier = options.identifier;
   b.scriptTemplate = options.resources / "kwin" / "NimbraBridge.js";
   b.runtimeFolder = options.runtimeFolder;
+  b.useConstrain = options.useConstrain;
   auto bridge = KWinBridge::open(loop, b);
   if (!bridge) return std::unexpected(bridge.error());
   p->bridge = std::move(*bridge);
@@ -45,6 +46,9 @@ std::expected<std::unique_ptr<KWinPlatform>, std::string> KWinPlatform::open(Mai
 
   p->outputsChanged_ = p->outputs->onChanged([raw] { raw->workspace->announce(WorkspaceEvent::screensChanged); });
   p->panels = std::make_unique<wayland::WaylandPanelHost>(*p->wayland, *p->outputs, loop, options.resources);
+  p->stacker = std::make_unique<KWinPanelStacker>(
+      [raw](std::string command) { raw->bridge->send(std::move(command)); }, *p->windows, p->workspace->ownProcessID());
+  p->panels->setStacker(p->stacker.get());
   p->panels->onCapabilitiesChanged([raw] { raw->workspace->announce(WorkspaceEvent::capabilitiesChanged); });
   p->settings = linux_backend::JsonSettingsDomains::forCurrentUser(loop);
   p->loginItems = linux_backend::AutostartLoginItems::forCurrentUser(options.program);
@@ -53,7 +57,9 @@ std::expected<std::unique_ptr<KWinPlatform>, std::string> KWinPlatform::open(Mai
 
 KWinPlatform::~KWinPlatform() {
   // The panels go before the outputs and the connection they draw on; the
-  // script is unloaded before the services it reports to.
+  // script is unloaded before the services it reports to. Panels the core
+  // still holds stop asking for a stacker that is going.
+  if (panels) panels->setStacker(nullptr);
   panels.reset();
   outputsChanged_.reset();
   bridge.reset();

@@ -10,13 +10,12 @@
 //   for its first report. Every report updates the window list and then
 //   the workspace's events; the script's shortcut call reaches the hotkey
 //   service; commands (activation) go back through the bridge.
+// - Stationary panels are toplevels the script keeps directly below the
+//   anchor (KWinPanelStacker.h), so ordersBelowWindows is true; the
+//   compatibility backdrop floats above the windows with cut-outs
+//   (layer-shell).
 // - onLost(): called once when KWin leaves the bus, the bus goes or the
 //   Wayland connection goes.
-//
-// Not implemented:
-// - The backdrop floats above the windows with cut-outs (layer-shell): the
-//   panels cannot yet be kept directly below a window, so
-//   ordersBelowWindows is false.
 
 #include <expected>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "backends/kwin/KWinAccessibility.h"
 #include "backends/kwin/KWinBridge.h"
 #include "backends/kwin/KWinHotkeys.h"
+#include "backends/kwin/KWinPanelStacker.h"
 #include "backends/kwin/KWinWindowServer.h"
 #include "backends/kwin/KWinWorkspace.h"
 #include "backends/linux/AutostartLoginItems.h"
@@ -45,6 +45,7 @@ struct KWinPlatformOptions {
   std::filesystem::path program;    // this executable, for the login item
   std::string identifier;           // the program's own: its bus name
   std::filesystem::path runtimeFolder;
+  bool useConstrain = true;  // see KWinBridgeOptions
 };
 
 class KWinPlatform {
@@ -64,6 +65,7 @@ class KWinPlatform {
   std::unique_ptr<KWinWorkspace> workspace;
   std::unique_ptr<KWinAccessibility> accessibility;
   std::unique_ptr<KWinHotkeys> hotkeys;
+  std::unique_ptr<KWinPanelStacker> stacker;
   ThreadWorkQueues queues;
   std::unique_ptr<linux_backend::JsonSettingsDomains> settings;
   std::unique_ptr<linux_backend::AutostartLoginItems> loginItems;

@@ -17,9 +17,14 @@
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "xdg-output-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace nimbra::wayland {
 namespace {
+
+// A client that does not answer pings is marked unresponsive.
+void onPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+const xdg_wm_base_listener kWmBaseListener = {onPing};
 
 template <typename T>
 T* bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface,
@@ -63,6 +68,7 @@ WaylandConnection::~WaylandConnection() {
   if (g.fractionalScale) wp_fractional_scale_manager_v1_destroy(g.fractionalScale);
   if (g.viewporter) wp_viewporter_destroy(g.viewporter);
   if (g.outputManager) zxdg_output_manager_v1_destroy(g.outputManager);
+  if (g.wmBase) xdg_wm_base_destroy(g.wmBase);
   if (g.layerShell) {
     if (zwlr_layer_shell_v1_get_version(g.layerShell) >= 3) {
       zwlr_layer_shell_v1_destroy(g.layerShell);
@@ -94,6 +100,9 @@ void WaylandConnection::onGlobal(void* data, wl_registry* registry, std::uint32_
   } else if (offered == zxdg_output_manager_v1_interface.name && !g.outputManager) {
     g.outputManager = bind<zxdg_output_manager_v1>(registry, name,
                                                    &zxdg_output_manager_v1_interface, version, 3);
+  } else if (offered == xdg_wm_base_interface.name && !g.wmBase) {
+    g.wmBase = bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, 2);
+    xdg_wm_base_add_listener(g.wmBase, &kWmBaseListener, nullptr);
   } else if (offered == wp_viewporter_interface.name && !g.viewporter) {
     g.viewporter = bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (offered == wp_fractional_scale_manager_v1_interface.name && !g.fractionalScale) {

@@ -8,7 +8,8 @@
 // - open() by display name (nullptr: $WAYLAND_DISPLAY): connects, reads the
 //   globals in one round trip and binds those the backend uses:
 //   wl_compositor (v4+, for damage_buffer), wl_shm, zwlr_layer_shell_v1
-//   (up to v4), zxdg_output_manager_v1 (up to v3), wp_viewporter,
+//   (up to v4), zxdg_output_manager_v1 (up to v3), xdg_wm_base (up to v2,
+//   its pings answered), wp_viewporter,
 //   wp_fractional_scale_manager_v1, ext_background_effect_manager_v1 and
 //   org_kde_kwin_blur_manager. Failure is a readable text, never an exit;
 //   a compositor without wl_compositor 4 or wl_shm is refused.
@@ -52,6 +53,7 @@ struct wl_compositor;
 struct wl_shm;
 struct zwlr_layer_shell_v1;
 struct zxdg_output_manager_v1;
+struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
 struct ext_background_effect_manager_v1;
@@ -66,6 +68,7 @@ struct Globals {
   wl_shm* shm = nullptr;
   zwlr_layer_shell_v1* layerShell = nullptr;
   zxdg_output_manager_v1* outputManager = nullptr;
+  xdg_wm_base* wmBase = nullptr;
   wp_viewporter* viewporter = nullptr;
   wp_fractional_scale_manager_v1* fractionalScale = nullptr;
   ext_background_effect_manager_v1* backgroundEffect = nullptr;

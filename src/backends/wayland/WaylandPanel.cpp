@@ -17,6 +17,8 @@
 #define namespace layer_namespace
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
+#include "xdg-shell-client-protocol.h"
+#include "backends/wayland/PanelStacker.h"
 
 namespace nimbra::wayland {
 
@@ -92,6 +94,19 @@ void onClosed(void* data, zwlr_layer_surface_v1*) {
 }
 const zwlr_layer_surface_v1_listener kLayerListener = {onConfigure, onClosed};
 
+// A toplevel's size is the output's, whatever the compositor suggests; its
+// configure only has to be acknowledged.
+void onToplevelConfigure(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+// A request to close the backdrop (from a window menu) is not the user's to
+// make: the program takes it away when the focus goes.
+void onToplevelClose(void*, xdg_toplevel*) {}
+const xdg_toplevel_listener kToplevelListener = {onToplevelConfigure, onToplevelClose, nullptr};
+
+void onXdgConfigure(void* data, xdg_surface*, std::uint32_t serial) {
+  static_cast<WaylandPanel*>(data)->configured(serial, 0, 0);
+}
+const xdg_surface_listener kXdgSurfaceListener = {onXdgConfigure};
+
 void onFrameDone(void* data, wl_callback*, std::uint32_t) {
   static_cast<WaylandPanel*>(data)->frameDone();
 }
@@ -130,7 +145,10 @@ wl_region* blurRegion(wl_compositor* compositor, int width, int height, const Cu
 
 WaylandPanel::WaylandPanel(std::shared_ptr<PanelHostShared> shared, const PanelSpec& spec,
                            std::uint32_t outputName)
-    : shared_(std::move(shared)), spec_(spec), outputName_(outputName) {
+    : shared_(std::move(shared)),
+      spec_(spec),
+      outputName_(outputName),
+      toplevel_(spec.level == PanelLevel::normal && shared_->stacker != nullptr) {
   tile_ = pixels::layerTile(layers_, nullptr);
   shared_->panels.push_back(this);
 }
@@ -141,10 +159,22 @@ WaylandPanel::~WaylandPanel() {
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-bool WaylandPanel::orderBelow(WindowNumber) { return false; }
+bool WaylandPanel::orderBelow(WindowNumber anchor) {
+  if (!toplevel_ || closed_ || outputName_ == 0 || !shared_->stacker) return false;
+  const WaylandOutputs::Output* output = shared_->outputs.find(outputName_);
+  if (!output) return false;
+  if (!surface_) makeSurface();
+  shown_ = surface_ != nullptr;
+  return shown_ && shared_->stacker->keepBelow(spec_.title, output->geometry.logical, anchor);
+}
+
+WindowNumber WaylandPanel::windowNumber() const {
+  if (!toplevel_ || !isVisible() || !shared_->stacker) return 0;
+  return shared_->stacker->windowNumberOf(spec_.title);
+}
 
 void WaylandPanel::orderFront() {
-  if (closed_ || outputName_ == 0) return;
+  if (toplevel_ || closed_ || outputName_ == 0) return;
   if (!surface_) makeSurface();
   shown_ = surface_ != nullptr;
 }
@@ -164,22 +194,18 @@ bool WaylandPanel::isVisible() const { return shown_ && surface_ != nullptr; }
 void WaylandPanel::makeSurface() {
   const Globals& g = shared_->conn.globals();
   const WaylandOutputs::Output* output = shared_->outputs.find(outputName_);
-  if (!g.layerShell || !output || shared_->conn.lost()) return;
+  if (!output || shared_->conn.lost()) return;
+  if (toplevel_ ? !g.wmBase : !g.layerShell) return;
   surface_ = wl_compositor_create_surface(g.compositor);
   // Every click goes to the windows below.
   wl_region* nothing = wl_compositor_create_region(g.compositor);
   wl_surface_set_input_region(surface_, nothing);
   wl_region_destroy(nothing);
-  layer_ = zwlr_layer_shell_v1_get_layer_surface(g.layerShell, surface_, output->output,
-                                                 ZWLR_LAYER_SHELL_V1_LAYER_TOP, kNamespace);
-  zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
-  zwlr_layer_surface_v1_set_anchor(
-      layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-  zwlr_layer_surface_v1_set_size(layer_, 0, 0);
-  zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-  zwlr_layer_surface_v1_set_keyboard_interactivity(
-      layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+  if (toplevel_) {
+    makeToplevel(*output);
+  } else {
+    makeLayer(*output);
+  }
   if (g.viewporter) {
     viewport_ = wp_viewporter_get_viewport(g.viewporter, surface_);
     if (g.fractionalScale) {
@@ -189,6 +215,36 @@ void WaylandPanel::makeSurface() {
   }
   wl_surface_commit(surface_);
   shared_->conn.flush();
+}
+
+// A plain window the desktop bridge finds by our process and the title, and
+// dresses (no frame, on every desktop, out of the task bar and switchers)
+// and places over its output.
+void WaylandPanel::makeToplevel(const WaylandOutputs::Output& output) {
+  xdgSurface_ = xdg_wm_base_get_xdg_surface(shared_->conn.globals().wmBase, surface_);
+  xdg_surface_add_listener(xdgSurface_, &kXdgSurfaceListener, this);
+  xdgToplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+  xdg_toplevel_add_listener(xdgToplevel_, &kToplevelListener, this);
+  xdg_toplevel_set_title(xdgToplevel_, spec_.title.c_str());
+  xdg_toplevel_set_app_id(xdgToplevel_, kNamespace);
+  const auto w = static_cast<std::int32_t>(std::lround(output.geometry.logical.width));
+  const auto h = static_cast<std::int32_t>(std::lround(output.geometry.logical.height));
+  xdg_toplevel_set_min_size(xdgToplevel_, w, h);
+  xdg_toplevel_set_max_size(xdgToplevel_, w, h);
+}
+
+void WaylandPanel::makeLayer(const WaylandOutputs::Output& output) {
+  const Globals& g = shared_->conn.globals();
+  layer_ = zwlr_layer_shell_v1_get_layer_surface(g.layerShell, surface_, output.output,
+                                                 ZWLR_LAYER_SHELL_V1_LAYER_TOP, kNamespace);
+  zwlr_layer_surface_v1_add_listener(layer_, &kLayerListener, this);
+  zwlr_layer_surface_v1_set_anchor(
+      layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                  ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+  zwlr_layer_surface_v1_set_size(layer_, 0, 0);
+  zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(
+      layer_, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
 }
 
 void WaylandPanel::destroySurface() {
@@ -203,6 +259,13 @@ void WaylandPanel::destroySurface() {
   viewport_ = nullptr;
   if (layer_) zwlr_layer_surface_v1_destroy(layer_);
   layer_ = nullptr;
+  if (xdgToplevel_) {
+    xdg_toplevel_destroy(xdgToplevel_);
+    if (shared_->stacker) shared_->stacker->release(spec_.title);
+  }
+  xdgToplevel_ = nullptr;
+  if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
+  xdgSurface_ = nullptr;
   if (surface_) wl_surface_destroy(surface_);
   surface_ = nullptr;
   // A buffer of a destroyed surface may be destroyed at once: nothing shows
@@ -251,10 +314,15 @@ void WaylandPanel::blurRouteChanged() {
 }
 
 void WaylandPanel::configured(std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-  if (!layer_) return;
-  zwlr_layer_surface_v1_ack_configure(layer_, serial);
-  const int w = width > 0 ? static_cast<int>(width) : static_cast<int>(spec_.frame.width);
-  const int h = height > 0 ? static_cast<int>(height) : static_cast<int>(spec_.frame.height);
+  if (layer_) {
+    zwlr_layer_surface_v1_ack_configure(layer_, serial);
+  } else if (xdgSurface_) {
+    xdg_surface_ack_configure(xdgSurface_, serial);
+  } else {
+    return;
+  }
+  const int w = width > 0 ? static_cast<int>(width) : static_cast<int>(std::lround(spec_.frame.width));
+  const int h = height > 0 ? static_cast<int>(height) : static_cast<int>(std::lround(spec_.frame.height));
   const bool changed = !configured_ || w != logicalWidth_ || h != logicalHeight_;
   configured_ = true;
   logicalWidth_ = w;

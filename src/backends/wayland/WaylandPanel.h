@@ -1,7 +1,9 @@
 #pragma once
 
 // One backdrop panel on Wayland: a wlr-layer-shell surface covering one
-// output above the windows, painted into shared memory.
+// output above the windows, painted into shared memory; or, for a stationary
+// panel on a desktop whose bridge can stack windows (PanelStacker.h), a
+// plain xdg toplevel that the bridge keeps directly below the anchor.
 //
 // Implements:
 // - orderFront(): the surface is made (once per showing): layer TOP,
@@ -12,7 +14,13 @@
 //   protocol lets a client see clicks and pass them on). The first frame
 //   follows the compositor's configure (sent once or several times at
 //   start; each is answered cheaply).
-// - orderBelow(): refused (false): layer surfaces live in fixed layers.
+// - orderBelow(): refused (false) by layer surfaces, which live in fixed
+//   layers. A toplevel panel is made (title: the spec's; app id
+//   "brisval-nimbra"; minimum and maximum size: its output's; empty input
+//   region, so clicks go to the windows behind it) and handed to the
+//   stacker with the anchor and its output's frame; unmapping it releases
+//   it. orderFront() does nothing for it. Its windowNumber() is the one the
+//   stacker knows while it is shown.
 // - orderOut(): the surface and its buffers are destroyed; orderFront()
 //   makes them again. close(): the same, for good. isVisible() is true from
 //   orderFront() until orderOut(), close() or the compositor closing the
@@ -64,6 +72,8 @@
 struct wl_surface;
 struct wl_callback;
 struct zwlr_layer_surface_v1;
+struct xdg_surface;
+struct xdg_toplevel;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
 struct ext_background_effect_surface_v1;
@@ -85,7 +95,7 @@ class WaylandPanel final : public Panel {
   void orderOut() override;
   void close() override;
   bool isVisible() const override;
-  WindowNumber windowNumber() const override { return 0; }
+  WindowNumber windowNumber() const override;
   Rect frame() const override { return spec_.frame; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
@@ -108,6 +118,8 @@ class WaylandPanel final : public Panel {
 
  private:
   void makeSurface();
+  void makeToplevel(const WaylandOutputs::Output& output);
+  void makeLayer(const WaylandOutputs::Output& output);
   void destroySurface();
   void requestPaint();
   void paint();
@@ -120,11 +132,14 @@ class WaylandPanel final : public Panel {
   std::shared_ptr<PanelHostShared> shared_;
   PanelSpec spec_;
   std::uint32_t outputName_ = 0;
+  bool toplevel_ = false;  // else a layer surface
   bool shown_ = false;
   bool closed_ = false;
 
   wl_surface* surface_ = nullptr;
   zwlr_layer_surface_v1* layer_ = nullptr;
+  xdg_surface* xdgSurface_ = nullptr;
+  xdg_toplevel* xdgToplevel_ = nullptr;
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_ = nullptr;
   ext_background_effect_surface_v1* effect_ = nullptr;

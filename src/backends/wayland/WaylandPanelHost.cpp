@@ -21,12 +21,14 @@ WaylandPanelHost::~WaylandPanelHost() {
 
 PanelCapabilities WaylandPanelHost::capabilities() const {
   const bool blur = shared_->conn.blurRoute() != BlurRoute::none;
-  return PanelCapabilities{true, blur ? BlurSupport::confirmed : BlurSupport::none, false};
+  const bool stacks = shared_->stacker != nullptr && shared_->conn.globals().wmBase != nullptr;
+  return PanelCapabilities{true, blur ? BlurSupport::confirmed : BlurSupport::none, stacks};
 }
 
 std::unique_ptr<Panel> WaylandPanelHost::createPanel(const PanelSpec& spec) {
   std::uint32_t output = 0;
-  if (shared_->conn.globals().layerShell && spec.frame.isFinite()) {
+  const Globals& g = shared_->conn.globals();
+  if ((g.layerShell || g.wmBase) && spec.frame.isFinite()) {
     if (const auto* o = shared_->outputs.outputFor(spec.frame)) output = o->globalName;
   }
   return std::make_unique<WaylandPanel>(shared_, spec, output);

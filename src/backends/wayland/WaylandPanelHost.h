@@ -14,7 +14,10 @@
 //   (ext-background-effect offering blur, else KDE's blur manager), none
 //   otherwise; ordersBelowWindows false (no Wayland protocol stacks a
 //   surface below another client's window: the backdrop floats above the
-//   windows with cut-outs). A change of the blur route calls the callback
+//   windows with cut-outs), unless a desktop bridge that can stack windows
+//   was given (setStacker) and the compositor offers xdg_wm_base: then
+//   stationary panels (PanelLevel::normal) are toplevels it keeps below the
+//   anchor, and ordersBelowWindows is true. A change of the blur route calls the callback
 //   given to onCapabilitiesChanged() after the panels took the new route,
 //   for WorkspaceEvent::capabilitiesChanged.
 // - The sand grain, NimbraSandGrain.png from the resources folder.
@@ -45,6 +48,7 @@
 #include "backends/pixels/ArgbImage.h"
 #include "backends/wayland/WaylandConnection.h"
 #include "backends/wayland/WaylandOutputs.h"
+#include "backends/wayland/PanelStacker.h"
 
 namespace nimbra::wayland {
 
@@ -72,6 +76,7 @@ struct PanelHostShared {
   std::optional<pixels::ArgbImage> grain;
   PanelStatistics statistics;
   std::vector<WaylandPanel*> panels;  // in creation order
+  PanelStacker* stacker = nullptr;
   // Called after every frame a panel's compositor finished (tests, benchmark).
   std::function<void()> onFrameDone;
 };
@@ -89,6 +94,9 @@ class WaylandPanelHost final : public PanelHost {
   std::unique_ptr<Panel> createPanel(const PanelSpec& spec) override;
 
   void onCapabilitiesChanged(std::function<void()> callback);
+  // The bridge that keeps stationary panels below the anchor; null takes it
+  // away (before the bridge goes: panels may outlive the host).
+  void setStacker(PanelStacker* stacker) { shared_->stacker = stacker; }
 
   // --- For tests and benchmarks.
   const PanelStatistics& statistics() const { return shared_->statistics; }

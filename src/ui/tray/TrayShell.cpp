@@ -17,19 +17,20 @@ constexpr qint64 kClosingClickMs = 250;
 
 }  // namespace
 
-TrayShell::TrayShell(ModelBinding& binding, Placement placement, QObject* parent)
+TrayShell::TrayShell(ModelBinding& binding, Placement placement, std::optional<TrayItem::Kind> tray,
+                     QObject* parent)
     : QObject(parent),
       binding_(binding),
       placement_(placement),
-      tray_(binding, placement == Placement::byDesktop ? TrayItem::Kind::statusNotifier
-                                                       : TrayItem::Kind::qt) {
+      tray_(binding, tray.value_or(placement == Placement::byDesktop ? TrayItem::Kind::statusNotifier
+                                                                     : TrayItem::Kind::qt)) {
   connect(&tray_, &TrayItem::clicked, this, &TrayShell::togglePanel);
   connect(&tray_, &TrayItem::openRequested, this, &TrayShell::showPanel);
   connect(&tray_, &TrayItem::settingsRequested, this, [this] { Q_EMIT settingsRequested(0); });
   connect(&tray_, &TrayItem::quitRequested, this, &TrayShell::quitRequested);
   connect(&tray_, &TrayItem::menuRequested, this, &TrayShell::showMenu);
   // Qt's tray shows its menu as a popup that closes by itself.
-  if (placement == Placement::byDesktop) tray_.menu().installEventFilter(this);
+  if (tray_.statusNotifier()) tray_.menu().installEventFilter(this);
 }
 
 void TrayShell::showMenu(QPoint at) {

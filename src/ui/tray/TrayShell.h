@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <optional>
 
 #include "ui/tray/PanelPopup.h"
 #include "ui/tray/TrayItem.h"
@@ -23,8 +24,10 @@ class TrayShell final : public QObject {
   // desktop, asked through placeRequested (Wayland).
   enum class Placement { byQt, byDesktop };
 
+  // The tray item is a StatusNotifierItem of our own where the desktop
+  // places the windows, else Qt's, unless `tray` says which.
   explicit TrayShell(ModelBinding& binding, Placement placement = Placement::byQt,
-                     QObject* parent = nullptr);
+                     std::optional<TrayItem::Kind> tray = std::nullopt, QObject* parent = nullptr);
   ~TrayShell() override;
 
   // Whether the desktop composites the panel's window; a change rebuilds an

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "backends/kwin/KWinPanelStacker.h"
 #include "backends/kwin/KWinSnapshot.h"
 #include "backends/kwin/KWinWindowServer.h"
 
@@ -74,6 +77,42 @@ TEST(KWinWindowServer, FramesAreMeasuredFromThePrimaryOutputsTopLeft) {
   const auto view = server.view();
   ASSERT_EQ(view.windows.size(), 1u);
   EXPECT_EQ(view.windows[0].topLeftFrame, (Rect{150, 120, 400, 300}));
+}
+
+// The backdrop window is ours by pid and caption; another process's window
+// with the same caption is not. Commands name KWin's ids, never our numbers.
+TEST(KWinPanelStacker, AsksTheScriptByKWinsIdsAndFindsOurPanelByPidAndTitle) {
+  KWinWindowServer server(KWinWindowServer::Layout{});
+  const std::string title = "BRISVAL_NIMBRA_BACKDROP_0";
+  server.update(report({window("{other}", 5, title, 0), window("{panel}", 99, title, 0),
+                        window("{editor}", 7, "editor", 10)},
+                       "{editor}"));
+  WindowNumber editor = 0, panel = 0;
+  for (const auto& v : server.view().windows) {
+    if (v.window.id == "{editor}") editor = v.number;
+    if (v.window.id == "{panel}") panel = v.number;
+  }
+  ASSERT_NE(editor, 0u);
+  ASSERT_NE(panel, 0u);
+  std::vector<std::string> sent;
+  KWinPanelStacker stacker([&](std::string c) { sent.push_back(std::move(c)); }, server, 99);
+
+  EXPECT_EQ(stacker.windowNumberOf(title), panel);
+  EXPECT_EQ(stacker.windowNumberOf("BRISVAL_NIMBRA_BACKDROP_1"), 0u);
+
+  EXPECT_FALSE(stacker.keepBelow(title, Rect{0, 0, 10, 10}, 9999)) << "an anchor KWin does not know";
+  EXPECT_TRUE(sent.empty());
+
+  ASSERT_TRUE(stacker.keepBelow(title, Rect{1280, 0, 1920, 1080}, editor));
+  stacker.release(title);
+  ASSERT_EQ(sent.size(), 2u);
+  const auto below = nlohmann::json::parse(sent[0]);
+  EXPECT_EQ(below["op"], "below");
+  EXPECT_EQ(below["focus"], "{editor}");
+  EXPECT_EQ(below["title"], title);
+  EXPECT_EQ(below["pid"], 99);
+  EXPECT_EQ(below["frame"], (nlohmann::json{{"x", 1280.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}}));
+  EXPECT_EQ(nlohmann::json::parse(sent[1]), (nlohmann::json{{"op", "release"}, {"title", title}}));
 }
 
 }  // namespace
