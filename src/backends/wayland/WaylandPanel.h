@@ -15,7 +15,7 @@
 //   follows the compositor's configure (sent once or several times at
 //   start; each is answered cheaply).
 // - orderBelow(): refused (false) by layer surfaces, which live in fixed
-//   layers. A toplevel panel is made (title: the spec's; app id
+//   layers. A toplevel panel is made (title: the panel's own backdrop title; app id
 //   "brisval-nimbra"; minimum and maximum size: its output's; empty input
 //   region, so clicks go to the windows behind it) and handed to the
 //   stacker with the anchor and its output's frame; unmapping it releases
