@@ -126,6 +126,10 @@ void NimbraController::refresh() {
     for (const auto& t : transients) {
       if (t.frame) transientRegions_.push_back(*t.frame);
     }
+    // The backdrop floats above every window here, the program's own too.
+    for (const auto& frame : ownWindowFrames(windows, platform_.workspace.ownProcessID())) {
+      transientRegions_.push_back(frame);
+    }
     refreshCompatibility(locked.pid);
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "overlay/OverlayPanels.h"
 #include "tracking/FocusTransients.h"
 #include "tracking/RawFields.h"
 
@@ -29,6 +30,20 @@ std::vector<PlacedWindow> placedWindows(const WindowList& list, ProcessID ownPid
     const auto frame = FocusTransients::frameOf(r);
     if (!owner || *owner == ownPid || layer != 0 || !frame) continue;
     out.push_back(PlacedWindow{*frame, *owner});
+  }
+  return out;
+}
+
+std::vector<Rect> ownWindowFrames(const WindowList& list, ProcessID ownPid) {
+  std::vector<Rect> out;
+  for (const auto& r : list) {
+    const auto owner = RawFields::integer<ProcessID>(r.ownerPID);
+    const auto layer = RawFields::integer<std::int64_t>(r.layer);
+    const auto title = RawFields::text(r.name);
+    const auto frame = FocusTransients::frameOf(r);
+    if (owner != ownPid || layer != 0 || !frame) continue;
+    if (title && title->starts_with(kBackdropTitlePrefix)) continue;
+    out.push_back(*frame);
   }
   return out;
 }

@@ -21,6 +21,12 @@ struct PlacedWindow {
 // are left out.
 std::vector<PlacedWindow> placedWindows(const WindowList& list, ProcessID ownPid);
 
+// The frames of the program's own ordinary windows in `list` (its panel
+// window, its settings window), its backdrop panels left out: where the
+// backdrop floats above every window they keep holes of their own, so that
+// they stay usable.
+std::vector<Rect> ownWindowFrames(const WindowList& list, ProcessID ownPid);
+
 struct ScreenRules {
   BackdropScreens screens = BackdropScreens::every;
   // A screen whose front window covers it whole and belongs to another

@@ -85,6 +85,24 @@ TEST_F(FocusSurroundings, CompatibilityCutsAHoleForEachOfItsMenusAndNoneForOther
             (std::vector<Rect>{Rect{100, 100, 800, 600}, Rect{900, 500, 100, 150}}));
 }
 
+TEST_F(FocusSurroundings, CompatibilityKeepsTheProgramsOwnWindowsClear) {
+  store->put("compatibilityMode", true);
+  sim.accessibility.setTrusted(true);
+  sim.accessibility.setNamesWindows(true);
+  makeAndStart();
+  // The program's settings window, open beside the document, and a window
+  // of ours named like a backdrop panel, which is no window to keep clear.
+  desktop.addWindow(desktop.ownProcessID(), "Settings", Rect{1000, 100, 300, 200});
+  desktop.addWindow(desktop.ownProcessID(), "BRISVAL_NIMBRA_BACKDROP_0_0", Rect{0, 0, 1440, 900});
+  controller->refresh();
+  sim.settle();
+  const auto panels = visiblePanels();
+  ASSERT_EQ(panels.size(), 1u);
+  ASSERT_TRUE(panels[0].cutout);
+  EXPECT_EQ(panels[0].cutout->holes,
+            (std::vector<Rect>{Rect{100, 100, 800, 600}, Rect{1000, 100, 300, 200}}));
+}
+
 TEST_F(FocusSurroundings, AFullScreenWindowOfAnotherAppKeepsItsScreenClear) {
   twoScreens();
   makeAndStart();
