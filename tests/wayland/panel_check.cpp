@@ -149,10 +149,17 @@ std::string hex(std::uint32_t c) {
 struct Child {
   pid_t pid = -1;
   ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
+    if (pid <= 0) return;
+    // A window that does not end on SIGTERM fails the check's clean-up
+    // quickly instead of hanging the test until its time-out.
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+      usleep(20000);
     }
+    std::fprintf(stderr, "panel-check: the window %d ignored SIGTERM\n", static_cast<int>(pid));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
 };
 

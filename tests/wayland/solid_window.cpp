@@ -54,6 +54,7 @@ struct Options {
 
 struct Window {
     Options options;
+    sigset_t waitMask{};  // the mask inside ppoll: the stop signals let through
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     wl_compositor* compositor = nullptr;
@@ -338,7 +339,10 @@ int run(Window& window) {
             break;
         }
         pollfd fd = {wl_display_get_fd(window.display), POLLIN, 0};
-        const int ready = poll(&fd, 1, timeoutMs);
+        // The stop and grow signals are blocked everywhere but inside ppoll:
+        // one that lands after the loop's check still wakes this wait.
+        timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+        const int ready = ppoll(&fd, 1, timeoutMs < 0 ? nullptr : &timeout, &window.waitMask);
         if (ready > 0) {
             if (wl_display_read_events(window.display) < 0) break;
         } else {
@@ -379,6 +383,10 @@ int main(int argc, char** argv) {
     struct sigaction grow = {};
     grow.sa_handler = onGrowSignal;
     sigaction(SIGUSR1, &grow, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int signal : {SIGTERM, SIGINT, SIGUSR1}) sigaddset(&blocked, signal);
+    sigprocmask(SIG_BLOCK, &blocked, &window.waitMask);
     const int status = run(window);
     destroy(window);
     return status;
