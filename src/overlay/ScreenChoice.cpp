@@ -29,7 +29,9 @@ std::vector<PlacedWindow> placedWindows(const WindowList& list, ProcessID ownPid
     const auto layer = RawFields::integer<std::int64_t>(r.layer);
     const auto frame = FocusTransients::frameOf(r);
     if (!owner || *owner == ownPid || layer != 0 || !frame) continue;
-    out.push_back(PlacedWindow{*frame, *owner});
+    std::optional<bool> fullScreen;
+    if (const auto said = RawFields::number(r.fullScreen)) fullScreen = *said != 0;
+    out.push_back(PlacedWindow{*frame, *owner, fullScreen});
   }
   return out;
 }
@@ -77,7 +79,8 @@ std::vector<bool> screensWithBackdrop(const std::vector<Rect>& screens, const Re
     const auto front = std::find_if(frontToBack.begin(), frontToBack.end(), [&](const PlacedWindow& w) {
       return overlapArea(w.frame, screens[i]) > 0;
     });
-    if (front != frontToBack.end() && front->pid != focusPid && covers(front->frame, screens[i])) {
+    if (front != frontToBack.end() && front->pid != focusPid && front->fullScreen.value_or(true) &&
+        covers(front->frame, screens[i])) {
       out[i] = false;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "model/BackdropScreens.h"
@@ -14,6 +15,10 @@ namespace nimbra {
 struct PlacedWindow {
   Rect frame;
   ProcessID pid = 0;
+  // The desktop's own word on whether it is full-screen, where it gives one:
+  // on a tiling desktop a lone window covers its screen without being a
+  // full-screen video.
+  std::optional<bool> fullScreen;
 };
 
 // The ordinary windows (layer 0) of `list`, front to back, that say where
@@ -41,8 +46,8 @@ std::size_t focusScreenIndex(const std::vector<Rect>& screens, const Rect& focus
 // For each of `screens`, whether it gets a backdrop. The focus window's own
 // screen always does. Another screen does not when the rules ask for the
 // focus screen only, nor when its front window (the first of `frontToBack`
-// that overlaps it) covers it whole and belongs to a process other than
-// `focusPid`.
+// that overlaps it) covers it whole, is not said to be anything but
+// full-screen, and belongs to a process other than `focusPid`.
 std::vector<bool> screensWithBackdrop(const std::vector<Rect>& screens, const Rect& focusFrame,
                                       ProcessID focusPid, const std::vector<PlacedWindow>& frontToBack,
                                       ScreenRules rules);

@@ -45,6 +45,9 @@ struct RawWindowRecord {
   std::optional<RawBounds> bounds;
   RawValue role;          // a kWindowRole text
   RawValue transientFor;  // number of the window this one serves (a dialog's parent)
+  // 1 when the desktop says the window is full-screen, 0 when it says it is
+  // not; absent where the desktop does not say (its frame is judged then).
+  RawValue fullScreen;
 };
 
 // One read of the on-screen window list, front to back.

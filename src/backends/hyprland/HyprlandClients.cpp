@@ -44,6 +44,16 @@ std::pair<double, double> pair(const json& object, const char* key) {
   return {(*it)[0].get<double>(), (*it)[1].get<double>()};
 }
 
+// Hyprland gives `fullscreen` as a mode (0 none, 1 maximised, 2 full
+// screen, 3 both) or, before 0.42, as a flag beside `fullscreenMode` (0 full
+// screen, 1 maximised). A maximised window is not full-screen.
+bool fullScreen(const json& client) {
+  const auto it = client.find("fullscreen");
+  if (it == client.end()) return false;
+  if (it->is_boolean()) return it->get<bool>() && number(client, "fullscreenMode") != 1;
+  return it->is_number_integer() && (it->get<std::int64_t>() & 2) != 0;
+}
+
 bool shownBy(const std::vector<Monitor>& monitors, std::int64_t workspace) {
   return std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& m) {
     return m.activeWorkspace == workspace || (m.specialWorkspace != 0 && m.specialWorkspace == workspace);
@@ -119,6 +129,8 @@ std::expected<wayland::CompositorSnapshot, std::string> parseClients(
     w.floating = flag(c, "floating");
     w.visible = !flag(c, "hidden") && (flag(c, "pinned") || shownBy(monitors, workspaceId(c, "workspace")));
     r.history = number(c, "focusHistoryID");
+    w.fullscreen = fullScreen(c);
+    // Maximised windows are drawn in the full-screen band too.
     r.band = !w.visible ? 3 : flag(c, "fullscreen") ? 0 : w.floating ? 1 : 2;
     ranked.push_back(std::move(r));
   }

@@ -3,6 +3,7 @@
 namespace nimbra::wayland {
 
 std::vector<RawWindowRecord> windowRecords(const CompositorSnapshot& snapshot) {
+  const auto primary = primaryOutput(snapshot.outputs);
   std::vector<RawWindowRecord> records;
   for (const auto& w : snapshot.windows) {
     if (!w.visible) continue;
@@ -12,6 +13,14 @@ std::vector<RawWindowRecord> windowRecords(const CompositorSnapshot& snapshot) {
     r.layer = 0.0;
     if (w.title) r.name = *w.title;
     r.bounds = RawBounds{w.frame.width, w.frame.height};
+    if (primary) {
+      const Rect frame = toScreenSpace(w.frame, snapshot.outputs[*primary].logical);
+      r.bounds->x = frame.x;
+      r.bounds->y = frame.y;
+    }
+    // A lone tiled window covers its output too: only the compositor's own
+    // full-screen state makes a window full-screen here.
+    r.fullScreen = w.fullscreen ? 1.0 : 0.0;
     records.push_back(std::move(r));
   }
   return records;

@@ -6,9 +6,13 @@
 // Implements:
 // - onScreenWindows(): one read per call, the visible windows front to
 //   back as raw records: number = the compositor's window id, owner = pid,
-//   layer 0 (floating windows are simply in front), title, and the size of
-//   the frame with its title bar. No alpha: the compositors' opacity is not
-//   in their replies. The program's own layer-shell panels are no windows
+//   layer 0 (floating windows are simply in front), title, the frame with
+//   its title bar in screen space, and whether the compositor made the
+//   window full-screen (a lone tiled window covers its output without
+//   being so). No alpha: the compositors' opacity is not in their replies.
+//   With the positions the screen choices (focus window's screen only,
+//   full-screen windows on other screens left clear) apply, and the
+//   program's own windows keep holes in compatibility mode. The program's own layer-shell panels are no windows
 //   of the compositor's list and so are not listed.
 // - screens(): the outputs of the last read (read once if none was), the
 //   primary first, in screen space (OutputLayout.h); the visible frame is
@@ -20,11 +24,9 @@
 // - Every call reads anew; no change counting (moves are not announced, so
 //   a cache would go stale unannounced).
 // - Bars' exclusive zones are not subtracted from the visible frame.
-// - Records carry no position, role or transient-for: the focus window's
-//   own dialogs and menus are not told apart (they stay clear only where
-//   the compositor keeps them above the backdrop), and the screen choices
-//   (focus window's screen only, full-screen windows left clear) are not
-//   applied: every screen gets the backdrop.
+// - Records carry no role or transient-for: the focus window's own dialogs
+//   and menus are not told apart (they stay clear only where the compositor
+//   keeps them above the backdrop).
 
 #include <optional>
 #include <vector>

@@ -39,7 +39,9 @@ struct CompositorWindow {
   bool visible = false;
   bool focused = false;
   bool xwayland = false;
-  bool fullscreen = false;  // drawn above everything else of its workspace
+  // Full screen by the compositor's own state (drawn above everything else
+  // of its workspace); a maximised window is not.
+  bool fullscreen = false;
   friend bool operator==(const CompositorWindow&, const CompositorWindow&) = default;
 };
 

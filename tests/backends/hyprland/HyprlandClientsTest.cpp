@@ -63,6 +63,33 @@ TEST(HyprlandClientsTest, WindowsFrontToBackWithWhatAMonitorShowsVisible) {
   EXPECT_EQ(snapshot->outputs.size(), 2u);
 }
 
+TEST(HyprlandClientsTest, OnlyHyprlandsFullScreenModeMakesAWindowFullScreen) {
+  const auto monitors = parseMonitors(recorded("monitors.json"));
+  ASSERT_TRUE(monitors);
+  const struct {
+    const char* fields;
+    bool fullScreen;
+  } cases[] = {
+      {R"("fullscreen": 0)", false},
+      {R"("fullscreen": 1)", false},  // maximised
+      {R"("fullscreen": 2)", true},
+      {R"("fullscreen": 3)", true},
+      {R"("fullscreen": true, "fullscreenMode": 0)", true},  // before 0.42
+      {R"("fullscreen": true, "fullscreenMode": 1)", false},
+      {R"("fullscreen": "2")", false},
+      {R"("pid": 1)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const std::string client = std::string(R"([{"address": "0x10", "mapped": true, "at": [0, 0],
+        "size": [2560, 1440], "workspace": {"id": 1}, )") + c.fields + "}]";
+    const auto snapshot = parseClients(client, *monitors);
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    ASSERT_EQ(snapshot->windows.size(), 1u);
+    EXPECT_EQ(snapshot->windows[0].fullscreen, c.fullScreen);
+  }
+}
+
 TEST(HyprlandClientsTest, AWindowCarriesItsAddressProcessClassAndFrame) {
   const auto snapshot = parseClients(recorded("clients.json"), *parseMonitors(recorded("monitors.json")));
   ASSERT_TRUE(snapshot);

@@ -200,6 +200,22 @@ TEST(SwayTree, RecordsListTheVisibleWindowsWithIdPidTitleAndFrameSize) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].alpha));
 }
 
+TEST(SwayTree, RecordsSayWhereEachWindowIsAndWhetherSwayMadeItFullScreen) {
+  const auto tree = parseTree(kFullScreen);
+  ASSERT_TRUE(tree) << tree.error();
+  const auto records = wayland::windowRecords(*tree);
+  ASSERT_EQ(records.size(), 2u);
+  // Screen space: the primary output's bottom-left corner at 0,0, y up.
+  const auto where = [](const RawWindowRecord& r) {
+    return Rect{*RawFields::number(r.bounds->x), *RawFields::number(r.bounds->y),
+                *RawFields::number(r.bounds->width), *RawFields::number(r.bounds->height)};
+  };
+  EXPECT_EQ(where(records[0]), (Rect{0, 0, 1280, 720}));
+  EXPECT_EQ(RawFields::number(records[0].fullScreen), 1);
+  EXPECT_EQ(where(records[1]), (Rect{100, 220, 500, 400}));
+  EXPECT_EQ(RawFields::number(records[1].fullScreen), 0);
+}
+
 TEST(SwayTree, OddFieldsAreLeftOutNotGuessed) {
   // A view without pid (a window sway could not tell the client of), a
   // negative pid, missing rects and a non-string title.
