@@ -32,7 +32,7 @@ function describe(w) {
         desktopFile: String(w.desktopFileName || ""),
         caption: String(w.caption || ""),
         x: g.x, y: g.y, width: g.width, height: g.height,
-        minimized: !!w.minimized,
+        minimized: !!w.minimized, fullScreen: !!w.fullScreen,
         normal: !!w.normalWindow, dialog: !!w.dialog
     };
 }

@@ -98,6 +98,7 @@ void OverlayCoordinator::orderBelow(WindowNumber anchor) {
   // `report` may have re-entered us (hide, another update) or even ended us;
   // only the ordering still in force gets its check.
   if (alive.expired() || lastAnchorID_ != anchor) return;
+  lookedAgain_ = false;
   pendingVerification_ = loop_.schedule(kVerificationDelay, life_.guard([this, anchor] { verify(anchor); }));
 }
 
@@ -226,6 +227,14 @@ void OverlayCoordinator::verify(WindowNumber anchor) {
       graceChecks_ = 0;
       report(status);
       return;
+    case NimbraBackdropStatus::unverified:
+      if (!lookedAgain_ && host_.capabilities().listsPanelsLate) {
+        lookedAgain_ = true;
+        pendingVerification_ =
+            loop_.schedule(kVerificationDelay, life_.guard([this, anchor] { verify(anchor); }));
+        return;
+      }
+      [[fallthrough]];
     default:
       if (graceChecks_ > 0) {
         --graceChecks_;

@@ -24,6 +24,8 @@ namespace nimbra {
 // sharp). The window server may refuse an ordering or undo it later, so a
 // moment after each ordering the window list is read to check that the panels
 // really sit behind the anchor; the outcome is reported through onStatus.
+// Where the desktop lists new panels late, a check that misses them looks
+// once more.
 // After a failed check the same anchor is left alone for a while instead of
 // fighting the window server. Where the desktop can fade the panels and
 // animations are on, the backdrop fades in when it appears and out before it
@@ -133,6 +135,9 @@ class OverlayCoordinator {
   // Failed checks still forgiven because the program's own raise or
   // activation of the anchor may not have landed yet.
   int graceChecks_ = 0;
+  // Whether the pending check is already the second look for panels the
+  // window list did not show yet.
+  bool lookedAgain_ = false;
   StatusCallback onStatus_;
 
   PanelSet panels_;

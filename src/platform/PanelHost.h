@@ -84,6 +84,10 @@ struct PanelCapabilities {
   // backdrop frame by frame (a compositing manager draws the panels). Where
   // it does not, the backdrop appears and goes without a fade.
   bool fadesOpacity = false;
+  // Whether the window list may not show a panel until a while after it was
+  // ordered (the desktop reports its windows asynchronously). An ordering
+  // check that misses a panel there looks once more before giving up.
+  bool listsPanelsLate = false;
   friend bool operator==(const PanelCapabilities&, const PanelCapabilities&) = default;
 };
 

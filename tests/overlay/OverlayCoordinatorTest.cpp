@@ -342,6 +342,31 @@ TEST_F(OverlayCoordinatorTest, StatusCallbackMayReplaceItselfOrEndTheCoordinator
   EXPECT_EQ(calls, 1);
 }
 
+// A desktop that reports its windows asynchronously may not list a panel at
+// the first check: it is looked for once more, then given up on.
+TEST_F(OverlayCoordinatorTest, WhereTheDesktopListsPanelsLateAMissingPanelIsLookedForOnceMore) {
+  PanelCapabilities late;
+  late.listsPanelsLate = true;
+  desktop.setCapabilities(late);
+
+  desktop.hidePanelsFromList(true);
+  coordinator.update(doc, style());
+  loop.advance(OverlayCoordinator::kVerificationDelay);
+  EXPECT_EQ(statuses, (Statuses{S::applying})) << "not judged yet";
+  desktop.hidePanelsFromList(false);
+  loop.advance(OverlayCoordinator::kVerificationDelay);
+  EXPECT_EQ(statuses, (Statuses{S::applying, S::active}));
+
+  // Never listed: unverified after the second look, as elsewhere after one.
+  coordinator.hide();
+  statuses.clear();
+  desktop.hidePanelsFromList(true);
+  coordinator.update(page, style());
+  loop.advance(OverlayCoordinator::kVerificationDelay * 2);
+  EXPECT_EQ(statuses, (Statuses{S::applying, S::unverified}));
+  EXPECT_FALSE(anyPanelVisible());
+}
+
 TEST_F(OverlayCoordinatorTest, FailedChecksReportTheirCause) {
   struct Case {
     const char* name;

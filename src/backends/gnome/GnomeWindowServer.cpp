@@ -30,6 +30,11 @@ std::vector<RawWindowRecord> windowRecords(const ShellSnapshot& snapshot, const 
     r.alpha = 1.0;
     r.name = it->title;
     r.bounds = RawBounds{it->frame.width, it->frame.height};
+    if (!snapshot.monitors.empty()) {
+      const Rect placed = toScreenSpace(snapshot, it->frame);
+      r.bounds->x = placed.x;
+      r.bounds->y = placed.y;
+    }
     out.push_back(std::move(r));
   }
   return out;

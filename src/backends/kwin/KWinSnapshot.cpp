@@ -44,6 +44,7 @@ std::expected<KWinSnapshot, std::string> parseReport(std::string_view json) {
     k.caption = text(w, "caption");
     k.frame = Rect{number(w, "x"), number(w, "y"), number(w, "width"), number(w, "height")};
     k.minimized = flag(w, "minimized");
+    k.fullScreen = flag(w, "fullScreen");
     k.ordinary = flag(w, "normal") || flag(w, "dialog");
     s.windows.push_back(std::move(k));
   }

@@ -36,6 +36,7 @@ struct KWinWindow {
   std::string caption;
   Rect frame;
   bool minimized = false;
+  bool fullScreen = false;
   bool ordinary = false;  // a normal window or a dialog
   friend bool operator==(const KWinWindow&, const KWinWindow&) = default;
 };

@@ -14,6 +14,12 @@ std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
     r.layer = 0.0;
     r.name = v.window.caption;
     r.bounds = RawBounds{v.window.frame.width, v.window.frame.height};
+    if (view.primaryHeight > 0) {
+      const Rect& f = v.topLeftFrame;
+      r.bounds->x = f.x;
+      r.bounds->y = view.primaryHeight - f.maxY();
+    }
+    r.fullScreen = v.window.fullScreen ? 1.0 : 0.0;
     records.push_back(std::move(r));
   }
   return records;
@@ -27,8 +33,10 @@ std::vector<Screen> KWinWindowServer::screens() {
 
 void KWinWindowServer::update(const KWinSnapshot& snapshot) {
   const Point origin = layout_.origin ? layout_.origin() : Point{};
+  const auto screens = layout_.screens ? layout_.screens() : std::vector<Screen>{};
   std::lock_guard lock(mutex_);
   KWinView view;
+  if (!screens.empty()) view.primaryHeight = screens.front().frame.height;
   view.constrain = snapshot.constrain;
   view.shortcut = snapshot.shortcut;
   std::set<std::string> alive;

@@ -8,8 +8,11 @@
 //   of its own for as long as the window lives (numbers are never reused).
 // - onScreenWindows(): the ordinary windows (normal windows and dialogs)
 //   that are not minimised, front to back, as raw records: number, pid,
-//   layer 0, title, size of the frame. The program's own layer-shell panels
-//   are not ordinary windows and so are not listed.
+//   layer 0, title, the frame in screen space (once an output is known) and
+//   whether KWin made the window full-screen. The program's own layer-shell
+//   panels are not ordinary windows and so are not listed. With the
+//   positions the screen choices apply and the program's own windows keep
+//   holes in compatibility mode.
 // - screens(): as the platform gives them (the Wayland outputs); frames are
 //   converted from KWin's layout with the primary output's top-left corner
 //   the platform gives. Neither touches Wayland here, so that the window
@@ -19,11 +22,9 @@
 //
 // Not implemented:
 // - Windows on other virtual desktops are listed like the others.
-// - Records carry no position, role or transient-for: the focus window's
-//   own dialogs and menus are not told apart (they stay clear only where
-//   the compositor keeps them above the backdrop), and the screen choices
-//   (focus window's screen only, full-screen windows left clear) are not
-//   applied: every screen gets the backdrop.
+// - Records carry no role or transient-for: the focus window's own dialogs
+//   and menus are not told apart (they stay clear only where the compositor
+//   keeps them above the backdrop).
 
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ struct KWinView {
   std::optional<WindowNumber> active;
   bool constrain = false;
   bool shortcut = false;
+  // The primary output's height, to turn top-left frames into screen space;
+  // 0 while no output is known.
+  double primaryHeight = 0;
 };
 
 class KWinWindowServer final : public WindowServer {

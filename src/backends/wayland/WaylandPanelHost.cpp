@@ -22,7 +22,11 @@ WaylandPanelHost::~WaylandPanelHost() {
 PanelCapabilities WaylandPanelHost::capabilities() const {
   const bool blur = shared_->conn.blurRoute() != BlurRoute::none;
   const bool stacks = shared_->stacker != nullptr && shared_->conn.globals().wmBase != nullptr;
-  return PanelCapabilities{true, blur ? BlurSupport::confirmed : BlurSupport::none, stacks};
+  PanelCapabilities c{true, blur ? BlurSupport::confirmed : BlurSupport::none, stacks};
+  // A stacked panel is a window of the compositor's, which lists it when its
+  // bridge next reports, not when we order it.
+  c.listsPanelsLate = stacks;
+  return c;
 }
 
 std::unique_ptr<Panel> WaylandPanelHost::createPanel(const PanelSpec& spec) {

@@ -34,6 +34,23 @@ TEST(GnomeWindowServer, TheBackdropStandsForTheShownPanelsWhereTheShellStacksIt)
 
   // No panel shown (or the backdrop not in the list): only windows.
   EXPECT_EQ(windowRecords(s, {}, 1234).size(), 3u);
+  // Without a monitor nobody knows where screen space starts.
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(records[3].bounds->x));
+}
+
+// Windows say where they are in screen space (the primary monitor's
+// bottom-left at 0,0); the panels stay size only, so that they are never
+// taken for the program's own windows to keep clear.
+TEST(GnomeWindowServer, WindowsArePlacedInScreenSpaceAndPanelsAreNot) {
+  ShellSnapshot s;
+  s.monitors = {ShellMonitor{{1280, 0, 1920, 1080}, {1280, 32, 1920, 1048}}};
+  s.windows.bottomToTop = {window(7, 70, {1380, 100, 400, 300}),
+                           ShellWindow{kBackdropEntry, "", 99, "", "", {1280, 0, 1920, 1080}, false}};
+  const auto records = windowRecords(s, {{kFirstPanelNumber, {0, 0, 1920, 1080}}}, 1234);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].bounds->x));
+  EXPECT_EQ(std::get<double>(records[1].bounds->x), 100);
+  EXPECT_EQ(std::get<double>(records[1].bounds->y), 1080 - 100 - 300);
 }
 
 TEST(GnomeWindowServer, MonitorsAreInScreenSpaceFromThePrimarysBottomLeft) {

@@ -71,12 +71,23 @@ TEST(KWinWindowServer, ListsOrdinaryWindowsFrontToBackWithNumbersThatLast) {
 }
 
 TEST(KWinWindowServer, FramesAreMeasuredFromThePrimaryOutputsTopLeft) {
-  // The primary output starts right of another, lower one.
-  KWinWindowServer server(KWinWindowServer::Layout{[] { return Point{1280, -100}; }, {}});
-  server.update(report({window("{a}", 10, "A", 1430)}, ""));
+  // The primary output (1920x1080) starts right of another, lower one.
+  const Rect primary{0, 0, 1920, 1080};
+  KWinWindowServer server(KWinWindowServer::Layout{[] { return Point{1280, -100}; },
+                                                   [&] { return std::vector<Screen>{{primary, primary}}; }});
+  auto video = nlohmann::json::parse(window("{v}", 11, "V", 1280));
+  video["fullScreen"] = true;
+  server.update(report({window("{a}", 10, "A", 1430), video.dump()}, ""));
   const auto view = server.view();
-  ASSERT_EQ(view.windows.size(), 1u);
-  EXPECT_EQ(view.windows[0].topLeftFrame, (Rect{150, 120, 400, 300}));
+  ASSERT_EQ(view.windows.size(), 2u);
+  EXPECT_EQ(view.windows[1].topLeftFrame, (Rect{150, 120, 400, 300}));
+  // The records in screen space: the primary output's bottom-left at 0,0.
+  const auto records = server.onScreenWindows();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::get<double>(records[1].bounds->x), 150);
+  EXPECT_EQ(std::get<double>(records[1].bounds->y), 1080 - 120 - 300);
+  EXPECT_EQ(std::get<double>(records[1].fullScreen), 0);
+  EXPECT_EQ(std::get<double>(records[0].fullScreen), 1) << "KWin's own full-screen state";
 }
 
 // The backdrop window is ours by pid and caption; another process's window
