@@ -1,8 +1,21 @@
 #include "backends/kwin/KWinWindowServer.h"
 
+#include <unistd.h>
+
 #include <set>
 
 namespace nimbra::kwin {
+namespace {
+
+// KWin lists layer-shell surfaces as normal windows (their namespace names
+// no other type). The program's own are its compatibility panels: no title
+// and no application id, which every window of its interface has.
+bool isOwnLayerSurface(const KWinWindow& w) {
+  return w.pid == static_cast<ProcessID>(::getpid()) && w.caption.empty() && w.resourceClass.empty() &&
+         w.desktopFile.empty();
+}
+
+}  // namespace
 
 std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
   std::vector<RawWindowRecord> records;
@@ -42,7 +55,7 @@ void KWinWindowServer::update(const KWinSnapshot& snapshot) {
   std::set<std::string> alive;
   for (auto it = snapshot.windows.rbegin(); it != snapshot.windows.rend(); ++it) {
     alive.insert(it->id);
-    if (!it->ordinary) continue;
+    if (!it->ordinary || isOwnLayerSurface(*it)) continue;
     auto [found, added] = numbers_.try_emplace(it->id, next_);
     if (added) ids_[next_++] = it->id;
     const Rect& f = it->frame;

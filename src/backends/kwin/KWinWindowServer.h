@@ -10,7 +10,8 @@
 //   that are not minimised, front to back, as raw records: number, pid,
 //   layer 0, title, the frame in screen space (once an output is known) and
 //   whether KWin made the window full-screen. The program's own layer-shell
-//   panels are not ordinary windows and so are not listed. With the
+//   panels are not listed (KWin calls them normal windows: they are told by
+//   this process's pid and having neither title nor application id). With the
 //   positions the screen choices apply and the program's own windows keep
 //   holes in compatibility mode.
 // - screens(): as the platform gives them (the Wayland outputs); frames are

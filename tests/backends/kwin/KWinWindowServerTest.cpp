@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "backends/kwin/KWinPanelStacker.h"
@@ -68,6 +70,21 @@ TEST(KWinWindowServer, ListsOrdinaryWindowsFrontToBackWithNumbersThatLast) {
   EXPECT_EQ(server.idOf(static_cast<WindowNumber>(numberOfB)), "");
   server.update(report({window("{a}", 10, "A", 100), window("{b}", 11, "B", 300)}, "{a}"));
   EXPECT_GT(std::get<double>(server.onScreenWindows()[0].number), highest) << "a number is never reused";
+}
+
+// KWin calls layer-shell surfaces normal windows; the program's own (its
+// compatibility panels, untitled and without an application id) are no
+// windows of the list, or they would be kept clear as its own windows.
+TEST(KWinWindowServer, TheProgramsOwnLayerSurfacesAreNotListed) {
+  KWinWindowServer server(KWinWindowServer::Layout{});
+  const int own = static_cast<int>(::getpid());
+  auto settings = nlohmann::json::parse(window("{s}", own, "Settings", 0));
+  settings["resourceClass"] = "brisval-nimbra";
+  server.update(report({window("{panel}", own, "", 0), settings.dump(), window("{other}", own + 1, "", 0)}, ""));
+  const auto records = server.onScreenWindows();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::get<double>(records[0].ownerPID), own + 1) << "another process's untitled window stays";
+  EXPECT_EQ(std::get<std::string>(records[1].name), "Settings");
 }
 
 TEST(KWinWindowServer, FramesAreMeasuredFromThePrimaryOutputsTopLeft) {
