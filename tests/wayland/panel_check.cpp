@@ -8,7 +8,8 @@
 //   picture   panels on every output (N outputs: sway's create_output adds
 //             the others): the tint laid over the desktop outside the hole,
 //             the window's own pixels inside it (a hole across two outputs
-//             is cut on both), then the hole follows five moves
+//             is cut on both), then the hole follows five moves, and the
+//             panels are shown at opacity 0.5, 0 and 1 again (fades)
 //   click     a click inside the hole reaches the window below (sway: the
 //             seat's pointer clicks the unfocused window, which gets the focus)
 //   outputs   an output added and one removed while the panels are shown:
@@ -121,13 +122,15 @@ Picture shot(const std::string& name) {
 
 int channel(std::uint32_t c, int shift) { return static_cast<int>(c >> shift & 0xFF); }
 
-// The tint laid over a desktop pixel, as the compositor blends it.
-std::uint32_t tinted(std::uint32_t below) {
+// The tint laid over a desktop pixel, as the compositor blends it, with the
+// panel at `opacity`.
+std::uint32_t tinted(std::uint32_t below, double opacity = 1) {
   std::uint32_t out = 0;
   const double tint[3] = {kTint.red, kTint.green, kTint.blue};
+  const double alpha = kTint.alpha * opacity;
   for (int i = 0; i < 3; ++i) {
     const int shift = 16 - 8 * i;
-    const double v = tint[i] * kTint.alpha * 255 + channel(below, shift) * (1 - kTint.alpha);
+    const double v = tint[i] * alpha * 255 + channel(below, shift) * (1 - alpha);
     out |= static_cast<std::uint32_t>(std::lround(v)) << shift;
   }
   return out;
@@ -337,7 +340,7 @@ struct Options {
 // its edge, away from the corners) the desktop as it was; elsewhere on the
 // grid (the margin away from the hole) the tint over it.
 void checkHole(const Rig& rig, const Picture& reference, const Picture& picture,
-               const std::vector<Rect>& holes, const std::string& what) {
+               const std::vector<Rect>& holes, const std::string& what, double opacity = 1) {
   constexpr double margin = 12;
   int inside = 0, outside = 0;
   for (const Rect& screen : rig.frames) {
@@ -359,7 +362,7 @@ void checkHole(const Rig& rig, const Picture& reference, const Picture& picture,
         const auto [px, py] = rig.pixel(x, y);
         const std::uint32_t was = reference.at(px, py);
         const std::uint32_t now = picture.at(px, py);
-        const std::uint32_t want = in ? was : tinted(was);
+        const std::uint32_t want = in ? was : tinted(was, opacity);
         if (!near(now, want)) {
           fail(what + ": at " + std::to_string(px) + "," + std::to_string(py) +
                (in ? " (inside the hole) " : " (outside the hole) ") + hex(now) + ", expected " +
@@ -433,6 +436,14 @@ int picture(const Options& o) {
   say("frames: " + std::to_string(s.commits) + " commits, " + std::to_string(s.fullRepaints) +
       " full repaints, " + std::to_string(s.bandRepaints) + " band repaints");
   if (s.bandRepaints == 0) fail("a moved hole repainted whole panels");
+  // A fade repaints the panels at stepped opacity: half the tint at half,
+  // none at 0, all of it again at 1.
+  for (const double opacity : {0.5, 0.0, 1.0}) {
+    for (auto& panel : rig.panels) panel->setOpacity(opacity);
+    rig.settle();
+    const std::string name = "opacity-" + std::to_string(static_cast<int>(opacity * 100));
+    checkHole(rig, reference, shot(name), holes, name, opacity);
+  }
   // The buffers are drawn at the output's pixels, not blown up.
   const int expected = static_cast<int>(std::lround(rig.frames.back().width * outputScale));
   say("last buffer " + std::to_string(s.lastBufferWidth) + "x" + std::to_string(s.lastBufferHeight));

@@ -118,4 +118,18 @@ void fillFromTile(std::uint32_t* buffer, int strideWords, const PixelRect& area,
   }
 }
 
+ArgbImage faded(const ArgbImage& tile, double opacity) {
+  const double f = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+  ArgbImage out = tile;
+  for (auto& p : out.pixels) {
+    std::uint32_t scaled = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const auto c = static_cast<double>(p >> shift & 0xFF);
+      scaled |= static_cast<std::uint32_t>(std::lround(c * f)) << shift;
+    }
+    p = scaled;
+  }
+  return out;
+}
+
 }  // namespace nimbra::pixels

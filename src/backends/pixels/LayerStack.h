@@ -11,6 +11,8 @@
 //   since every layer but the grain is flat, the stack is the same in every
 //   grain period. Without a grain (hidden, zero alpha or no texture) the tile
 //   is one pixel. Hidden layers and non-finite strengths are skipped.
+// - faded(): a tile at a fraction of its opacity (every premultiplied
+//   channel scaled), for panels that fade by repainting.
 // - loadGrain(): the sand grain texture from a PNG file, premultiplied.
 // - fillFromTile(): a rectangle of a pixel buffer filled with the tile,
 //   aligned to the buffer's top-left corner.
@@ -33,6 +35,9 @@ namespace nimbra::pixels {
 
 // The layers composed into one tile. `grain` may be null or empty.
 ArgbImage layerTile(const BackdropLayers& layers, const ArgbImage* grain);
+
+// `tile` with its opacity scaled by `opacity` (clamped to 0..1).
+ArgbImage faded(const ArgbImage& tile, double opacity);
 
 // The texture, or none when the file cannot be read as a PNG.
 std::optional<ArgbImage> loadGrain(const std::filesystem::path& png);

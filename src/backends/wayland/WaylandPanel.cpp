@@ -281,8 +281,24 @@ void WaylandPanel::destroySurface() {
 void WaylandPanel::applyStyle(const BackdropLayers& layers) {
   if (closed_) return;
   layers_ = layers;
+  rebuildTile();
+}
+
+void WaylandPanel::setOpacity(double opacity) {
+  const int step = std::isfinite(opacity)
+                       ? static_cast<int>(std::lround(std::clamp(opacity, 0.0, 1.0) * kOpacitySteps))
+                       : kOpacitySteps;
+  if (closed_ || step == opacityStep_) return;
+  opacityStep_ = step;
+  rebuildTile();
+}
+
+// The style's tile at the panel's opacity; a new tile is a new style, so
+// the next frame repaints whole.
+void WaylandPanel::rebuildTile() {
   const pixels::ArgbImage* grain = shared_->grain ? &*shared_->grain : nullptr;
   tile_ = pixels::layerTile(layers_, grain);
+  if (opacityStep_ < kOpacitySteps) tile_ = pixels::faded(tile_, double(opacityStep_) / kOpacitySteps);
   ++styleVersion_;
   requestPaint();
 }
@@ -418,8 +434,9 @@ void WaylandPanel::paint() {
   const pixels::RasterGeometry geometry{plan.width, plan.height, plan.pixelsPerUnit,
                                         static_cast<double>(logicalHeight_)};
   const pixels::PixelRect whole{0, 0, plan.width, plan.height};
+  // A panel faded out entirely leaves nothing blurred behind it either.
   const bool wantBlur =
-      !layers_.glass.hidden && shared_->conn.blurRoute() != BlurRoute::none;
+      !layers_.glass.hidden && opacityStep_ > 0 && shared_->conn.blurRoute() != BlurRoute::none;
 
   const bool sameAsShown = committed_ && committed_->styleVersion == styleVersion_ &&
                            committed_->plan == plan;

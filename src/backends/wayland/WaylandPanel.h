@@ -49,14 +49,16 @@
 //   ext_background_effect_surface_v1.set_blur_region or KDE's blur object,
 //   together with the frame that shows the same cut-out; cleared while the
 //   glass is hidden.
+// - Fades: setOpacity() repaints the panel whole at the opacity rounded to a
+//   sixteenth (the host says fadesOpacity = true); a panel at opacity 0
+//   asks for no blur.
 //
 // Not implemented:
 // - Clicks (onMouseDown): the panels never take any (see above).
 // - Snapshot mode: every layer-shell compositor composites, so the
 //   backdrop is always live.
-// - Fades: setOpacity() is ignored and the host says fadesOpacity = false,
-//   so the backdrop appears and goes at once. Repainting the buffer at
-//   stepped alpha is the way to offer it here.
+// - Fading the blur: it is on at full strength while the panel shows at
+//   all.
 
 #include <cstdint>
 #include <memory>
@@ -99,7 +101,7 @@ class WaylandPanel final : public Panel {
   Rect frame() const override { return spec_.frame; }
   void applyStyle(const BackdropLayers& layers) override;
   void setCutout(const Cutout& cutout) override;
-  void setOpacity(double) override {}
+  void setOpacity(double opacity) override;
 
   // From the host.
   void outputChanged();
@@ -117,6 +119,7 @@ class WaylandPanel final : public Panel {
   struct Buffer;
 
  private:
+  void rebuildTile();
   void makeSurface();
   void makeToplevel(const WaylandOutputs::Output& output);
   void makeLayer(const WaylandOutputs::Output& output);
@@ -153,6 +156,10 @@ class WaylandPanel final : public Panel {
 
   BackdropLayers layers_;
   pixels::ArgbImage tile_;
+  // The opacity in steps: a fade repaints the whole panel once per step
+  // (and per frame at most), so they are few; 16 are smooth over 200 ms.
+  static constexpr int kOpacitySteps = 16;
+  int opacityStep_ = kOpacitySteps;
   std::uint64_t styleVersion_ = 1;
   std::optional<Cutout> cutout_;
 

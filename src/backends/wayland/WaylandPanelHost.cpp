@@ -26,6 +26,8 @@ PanelCapabilities WaylandPanelHost::capabilities() const {
   // A stacked panel is a window of the compositor's, which lists it when its
   // bridge next reports, not when we order it.
   c.listsPanelsLate = stacks;
+  // Panels fade by repainting at stepped opacity.
+  c.fadesOpacity = true;
   return c;
 }
 

@@ -1,6 +1,8 @@
 // The layer stack composed into a tile, and the tile laid into a buffer.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +106,16 @@ TEST(LoadGrain, TheProgramsTextureLoadsPremultipliedAndAMissingFileGivesNone) {
     ASSERT_LE(channel(p, 0), a);
   }
   EXPECT_FALSE(loadGrain("/nonexistent/grain.png"));
+}
+
+TEST(LayerStack, AFadedTileScalesEveryPremultipliedChannel) {
+  ArgbImage tile(2, 1);
+  tile.pixels = {0x80402010u, 0xFFFFFFFFu};
+  EXPECT_EQ(faded(tile, 0.5).pixels, (std::vector<std::uint32_t>{0x40201008u, 0x80808080u}));
+  EXPECT_EQ(faded(tile, 0).pixels, (std::vector<std::uint32_t>{0u, 0u}));
+  EXPECT_EQ(faded(tile, 1).pixels, tile.pixels);
+  EXPECT_EQ(faded(tile, 7).pixels, tile.pixels) << "clamped";
+  EXPECT_EQ(faded(tile, std::nan("")).pixels, tile.pixels) << "not a number: left as it is";
 }
 
 TEST(GlassLook, ToneFollowsAppearanceAlphaAndMaterialAndVanishesWhenHidden) {
