@@ -17,6 +17,9 @@ var panels = {};
 var focus = "";
 var constrained = [];
 var restacking = false;
+// The program's interface windows still to be placed or raised once they
+// appear, by title: {pid, op, x, y, frameless, until}.
+var pending = {};
 // The stacking order last reported, as ids bottom to top.
 var reportedOrder = "";
 
@@ -166,6 +169,88 @@ function release(title) {
     if (Object.keys(panels).length === 0) focus = "";
 }
 
+function findOwn(pid, title) {
+    var list = workspace.windowList();
+    for (var i = 0; i < list.length; ++i) {
+        if (list[i].pid === pid && String(list[i].caption) === title && !list[i].deleted) return list[i];
+    }
+    return null;
+}
+
+// The work area of the output at (x, y), or none where this KWin offers no
+// way to ask.
+function workAreaAt(x, y, w) {
+    try {
+        var output = workspace.screenAt({x: x, y: y});
+        if (output) return workspace.clientArea(KWin.MaximizeArea, output, workspace.currentDesktop);
+    } catch (e) {}
+    try {
+        return workspace.clientArea(KWin.MaximizeArea, w);
+    } catch (e) {}
+    return null;
+}
+
+// The program's panel (frameless, in front of everything, in no task bar)
+// or settings window, its top-left corner at (x, y) and its frame kept
+// inside the work area; the panel takes the focus, which it closes without.
+function place(w, c) {
+    if (c.frameless) {
+        if (!w.noBorder) w.noBorder = true;
+        if (!w.skipTaskbar) w.skipTaskbar = true;
+        if (!w.skipSwitcher) w.skipSwitcher = true;
+        if (!w.skipPager) w.skipPager = true;
+        if (!w.keepAbove) w.keepAbove = true;
+    }
+    var g = w.frameGeometry;
+    var x = c.x, y = c.y;
+    var area = workAreaAt(x, y, w);
+    if (area) {
+        x = Math.max(area.x, Math.min(x, area.x + area.width - g.width));
+        y = Math.max(area.y, Math.min(y, area.y + area.height - g.height));
+    }
+    w.frameGeometry = {x: x, y: y, width: g.width, height: g.height};
+    if (c.frameless) raise(w);
+}
+
+function raise(w) {
+    if (w.minimized) w.minimized = false;
+    workspace.raiseWindow(w);
+    workspace.activeWindow = w;
+}
+
+function carryOut(w, c) {
+    if (c.op === "place") {
+        place(w, c);
+    } else {
+        raise(w);
+    }
+}
+
+// A command for a window that has not appeared (or not taken its title) yet
+// waits for it a few seconds.
+function ownWindowCommand(c) {
+    var w = findOwn(c.pid, c.title);
+    if (w) {
+        carryOut(w, c);
+        return;
+    }
+    c.until = Date.now() + 5000;
+    pending[c.title + "\n" + c.op] = c;
+}
+
+function runPending(w) {
+    var now = Date.now();
+    for (var key in pending) {
+        var c = pending[key];
+        if (c.until < now) {
+            delete pending[key];
+        } else if (w.pid === c.pid && String(w.caption) === c.title) {
+            delete pending[key];
+            carryOut(w, c);
+        }
+    }
+}
+
 // KWin tells of a restack through each window whose place changed: the
 // first of them sees the new order, the others find it reported.
 function stackingChanged() {
@@ -177,7 +262,10 @@ function stackingChanged() {
 function watch(w) {
     w.stackingOrderChanged.connect(stackingChanged);
     w.frameGeometryChanged.connect(function () { report("geometry"); });
-    w.captionChanged.connect(function () { report("caption"); });
+    w.captionChanged.connect(function () {
+        runPending(w);
+        report("caption");
+    });
     w.minimizedChanged.connect(function () { report("minimized"); });
 }
 
@@ -198,6 +286,8 @@ function run(text) {
         report("stacking");
     } else if (command.op === "report") {
         report("request");
+    } else if (command.op === "place" || command.op === "raise") {
+        ownWindowCommand(command);
     }
 }
 
@@ -218,6 +308,7 @@ var list = workspace.windowList();
 for (var i = 0; i < list.length; ++i) watch(list[i]);
 workspace.windowAdded.connect(function (w) {
     watch(w);
+    runPending(w);
     if (isPanel(w)) {
         hold();
         // A new window takes the activation; the backdrop must not.

@@ -1,5 +1,9 @@
 #include "app/KWinDesktopBackend.h"
 
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include "BuildSettings.h"
 #include "backends/kwin/KWinPlatform.h"
 
@@ -17,13 +21,25 @@ class KWinDesktopBackend final : public DesktopBackend {
   SettingsDomains& settings() override { return *desktop_->settings; }
   void onLost(std::function<void()> callback) override { desktop_->onLost(std::move(callback)); }
   std::string_view connectionName() const override { return "KWin"; }
-  // The interface's windows are offscreen here: nothing to blur behind.
+  // Not asked of KWin yet: the interface's windows are drawn without blur.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
-  // Plasma's tray takes StatusNotifierItems; Qt's offscreen platform has no
-  // tray of its own.
-  bool statusNotifierTray() const override { return true; }
+
+  // Qt on Wayland cannot place its windows; our script in KWin does, and
+  // the tray is reached as our own StatusNotifierItem.
+  bool placesInterfaceWindows() const override { return true; }
+  void placeInterfaceWindow(const std::string& title, int x, int y, int /*width*/, int /*height*/,
+                            bool frameless) override {
+    send({{"op", "place"}, {"title", title}, {"x", x}, {"y", y}, {"frameless", frameless}});
+  }
+  void raiseInterfaceWindow(const std::string& title) override { send({{"op", "raise"}, {"title", title}}); }
 
  private:
+  // The script finds the window among this process's by its title.
+  void send(nlohmann::json command) {
+    command["pid"] = static_cast<int>(::getpid());
+    desktop_->bridge->send(command.dump());
+  }
+
   std::unique_ptr<kwin::KWinPlatform> desktop_;
 };
 
@@ -49,7 +65,7 @@ std::expected<std::unique_ptr<DesktopBackend>, std::string> openKWin(MainLoop& l
 }  // namespace
 
 DesktopBackendFactory kwinDesktopBackend() {
-  return DesktopBackendFactory{"offscreen", kwinUnreachable, openKWin};
+  return DesktopBackendFactory{"wayland", kwinUnreachable, openKWin};
 }
 
 }  // namespace nimbra::app
