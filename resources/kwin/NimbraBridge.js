@@ -20,6 +20,8 @@ var restacking = false;
 // The program's interface windows still to be placed or raised once they
 // appear, by title: {pid, op, x, y, frameless, until}.
 var pending = {};
+// The last window other than a backdrop panel to have the activation.
+var lastActive = null;
 // The stacking order last reported, as ids bottom to top.
 var reportedOrder = "";
 
@@ -93,14 +95,20 @@ function shownPanels() {
     return found;
 }
 
-// A backdrop is no window of its own to the user: no frame, not in the task
-// bar or the switchers, on every desktop, over its whole output.
-function dress(w, f) {
+// No frame, and not in the task bar or the switchers (each set only when it
+// is not, as every change is reported).
+function unframed(w) {
+    if (!w.noBorder) w.noBorder = true;
     if (!w.skipTaskbar) w.skipTaskbar = true;
     if (!w.skipSwitcher) w.skipSwitcher = true;
     if (!w.skipPager) w.skipPager = true;
+}
+
+// A backdrop is no window of its own to the user: unframed, on every
+// desktop, over its whole output.
+function dress(w, f) {
+    unframed(w);
     if (!w.onAllDesktops) w.onAllDesktops = true;
-    if (!w.noBorder) w.noBorder = true;
     var g = w.frameGeometry;
     if (g.x !== f.x || g.y !== f.y || g.width !== f.width || g.height !== f.height) {
         w.frameGeometry = {x: f.x, y: f.y, width: f.width, height: f.height};
@@ -156,6 +164,14 @@ function hold() {
     restacking = false;
 }
 
+// A backdrop panel never keeps the activation: it goes back to the window
+// that had it (the focus window, or the program's own panel or settings
+// window the user is working in).
+function giveActivationBack() {
+    var back = lastActive && !lastActive.deleted ? lastActive : find(focus);
+    if (back) workspace.activeWindow = back;
+}
+
 function release(title) {
     var w = findPanel(title);
     if (w) {
@@ -195,10 +211,7 @@ function workAreaAt(x, y, w) {
 // inside the work area; the panel takes the focus, which it closes without.
 function place(w, c) {
     if (c.frameless) {
-        if (!w.noBorder) w.noBorder = true;
-        if (!w.skipTaskbar) w.skipTaskbar = true;
-        if (!w.skipSwitcher) w.skipSwitcher = true;
-        if (!w.skipPager) w.skipPager = true;
+        unframed(w);
         if (!w.keepAbove) w.keepAbove = true;
     }
     var g = w.frameGeometry;
@@ -306,25 +319,29 @@ function poll() {
 
 var list = workspace.windowList();
 for (var i = 0; i < list.length; ++i) watch(list[i]);
+lastActive = workspace.activeWindow;
 workspace.windowAdded.connect(function (w) {
     watch(w);
     runPending(w);
     if (isPanel(w)) {
         hold();
         // A new window takes the activation; the backdrop must not.
-        var f = find(focus);
-        if (f && workspace.activeWindow === w) workspace.activeWindow = f;
+        if (workspace.activeWindow === w) giveActivationBack();
     }
     report("added");
 });
 workspace.windowRemoved.connect(function (w) {
+    if (w === lastActive) lastActive = null;
     constrained = constrained.filter(function (pair) { return pair[0] !== w && pair[1] !== w; });
     if (idOf(w) === focus) focus = "";
     report("removed");
 });
 workspace.windowActivated.connect(function (w) {
-    var f = find(focus);
-    if (w && f && isPanel(w)) workspace.activeWindow = f;
+    if (w && isPanel(w)) {
+        giveActivationBack();
+    } else if (w) {
+        lastActive = w;
+    }
     hold();
     report("activated");
 });
