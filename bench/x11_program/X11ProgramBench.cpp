@@ -9,7 +9,11 @@
 //   the move is stamped as the server handles it, the hole by the server
 //   time of the ShapeNotify that cleared the window's middle.
 //
-//   x11_program [--seconds N] [--moves N]
+// - Fades under picom: the frames per second of each fade of the backdrop
+//   switched off and on ROUNDS times (default 20), what fading costs beyond
+//   the switching, and the idle use afterwards, in both modes.
+//
+//   x11_program [--seconds N] [--moves N] [--rounds N]
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -19,13 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FadeBench.h"
+#include "ProgramProbe.h"
 #include "ServerStamp.h"
 #include "XFixture.h"
 
@@ -36,59 +40,7 @@ using namespace std::chrono_literals;
 using nimbra::x11::testing::Child;
 using nimbra::x11::testing::waitUntil;
 using nimbra::x11::testing::XSession;
-
-// User plus system time of `pid` so far, in seconds.
-double processSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(text.substr(close + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stoul(field);
-    if (i == 15) stime = std::stoul(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// Times any thread of `pid` went to sleep so far (voluntary context
-// switches): each is one wake-up once it runs again.
-long wakeUps(pid_t pid) {
-  long total = 0;
-  std::error_code ec;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "status");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.starts_with("voluntary_ctxt_switches:")) total += std::atol(line.c_str() + 24);
-    }
-  }
-  return total;
-}
-
-std::filesystem::path freshConfig(const char* name, const std::string& settings) {
-  auto dir = std::filesystem::temp_directory_path() /
-             (std::string("nimbra-bench-") + name + "-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "com.brisval.nimbra.json") << settings;
-  setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
-  // Its own runtime folder too, so the program never hands over to an
-  // instance the user may be running.
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  return dir;
-}
-
-std::unique_ptr<Child> startProgram(XSession& session) {
-  auto child = Child::spawn({NIMBRA_PROGRAM, "--backend", "x11"}, session.display(), true);
-  if (!child) {
-    std::fprintf(stderr, "cannot start the program: %s\n", child.error().c_str());
-    std::exit(1);
-  }
-  return std::move(*child);
-}
+using namespace nimbra::bench;
 
 void idleProcessorUse(double seconds, bool compatibility) {
   auto session = XSession::start({.compositor = true});
@@ -241,12 +193,16 @@ void holeFollowing(int moves) {
 int main(int argc, char** argv) {
   double seconds = 60;
   int moves = 100;
+  int rounds = 20;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--seconds") seconds = std::atof(argv[i + 1]);
     if (std::string(argv[i]) == "--moves") moves = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
   }
   holeFollowing(moves);
   idleProcessorUse(seconds, false);
   idleProcessorUse(seconds, true);
+  fadeFigures(rounds, std::min(seconds, 10.0), false);
+  fadeFigures(rounds, std::min(seconds, 10.0), true);
   return 0;
 }
