@@ -62,13 +62,16 @@ HyprlandCompositor::HyprlandCompositor(HyprlandIpc& ipc) : ipc_(ipc) {
 std::optional<wayland::CompositorSnapshot> HyprlandCompositor::readWindows() {
   const auto monitorsAnswer = ipc_.request("j/monitors");
   if (!monitorsAnswer) return std::nullopt;
-  const auto monitors = parseMonitors(*monitorsAnswer);
-  if (!monitors) return std::nullopt;
   const auto clientsAnswer = ipc_.request("j/clients");
   if (!clientsAnswer) return std::nullopt;
-  auto snapshot = parseClients(*clientsAnswer, *monitors);
-  if (!snapshot) return std::nullopt;
-  return std::move(*snapshot);
+  // Both answers make the key; the length keeps "ab"+"c" apart from "a"+"bc".
+  std::string key = std::to_string(monitorsAnswer->size()) + "\n" + *monitorsAnswer + *clientsAnswer;
+  return parsed_.snapshot(std::move(key), [&](const std::string&) {
+    const auto monitors = parseMonitors(*monitorsAnswer);
+    if (!monitors) return std::optional<wayland::CompositorSnapshot>();
+    auto snapshot = parseClients(*clientsAnswer, *monitors);
+    return snapshot ? std::optional<wayland::CompositorSnapshot>(std::move(*snapshot)) : std::nullopt;
+  });
 }
 
 bool HyprlandCompositor::inEitherSyntax(

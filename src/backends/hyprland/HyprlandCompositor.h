@@ -12,7 +12,8 @@
 //   means Lua, anything else (older versions know no status) the old
 //   syntax. A refused dispatch is tried once in the other syntax, which is
 //   kept when it works.
-// - readWindows(): "j/monitors" then "j/clients" (HyprlandClients.h).
+// - readWindows(): "j/monitors" then "j/clients" (HyprlandClients.h),
+//   parsed only when either differs from the last time.
 // - focusWindow(address): `focuswindow address:0x…`, or in Lua
 //   `hl.dsp.focus({ window = "address:0x…" })`. Only the address, which
 //   this program formats, goes into the request: never a title or class,
@@ -39,6 +40,7 @@
 #include "backends/hyprland/HyprlandIpc.h"
 #include "backends/wayland/CompositorWindows.h"
 #include "backends/wayland/CompositorWorkspace.h"
+#include "backends/wayland/SnapshotCache.h"
 
 namespace nimbra::hyprland {
 
@@ -64,6 +66,7 @@ class HyprlandCompositor final : public wayland::CompositorIpc {
  private:
   HyprlandIpc& ipc_;
   std::atomic<DispatchSyntax> syntax_;
+  wayland::ParsedAnswer parsed_;
 };
 
 void routeEvent(const Event& event, wayland::CompositorWorkspace& workspace);

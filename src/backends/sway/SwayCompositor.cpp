@@ -23,9 +23,10 @@ bool commandSucceeded(const std::string& reply) {
 std::optional<wayland::CompositorSnapshot> SwayCompositor::readWindows() {
   auto reply = ipc_.request(message::getTree);
   if (!reply) return std::nullopt;
-  auto parsed = parseTree(*reply);
-  if (!parsed) return std::nullopt;
-  return std::move(*parsed);
+  return parsed_.snapshot(std::move(*reply), [](const std::string& json) {
+    auto tree = parseTree(json);
+    return tree ? std::optional<wayland::CompositorSnapshot>(std::move(*tree)) : std::nullopt;
+  });
 }
 
 bool SwayCompositor::focusWindow(std::int64_t id) {

@@ -5,7 +5,8 @@
 // turned into the workspace's announcements.
 //
 // Implements:
-// - readWindows(): one GET_TREE (SwayTree.h says what is read).
+// - readWindows(): one GET_TREE (SwayTree.h says what is read), parsed
+//   only when it differs from the last one.
 // - focusWindow(id): `[con_id=N] focus`; false when sway refuses it.
 // - routeEvent(): window focus -> applicationActivated and
 //   stackingChanged; new, close -> windowsChanged and stackingChanged, then
@@ -21,6 +22,7 @@
 #include "backends/sway/SwayIpc.h"
 #include "backends/wayland/CompositorWindows.h"
 #include "backends/wayland/CompositorWorkspace.h"
+#include "backends/wayland/SnapshotCache.h"
 
 namespace nimbra::sway {
 
@@ -32,6 +34,7 @@ class SwayCompositor final : public wayland::CompositorIpc {
 
  private:
   SwayIpc& ipc_;
+  wayland::ParsedAnswer parsed_;
 };
 
 // One message of the event socket, for the workspace.

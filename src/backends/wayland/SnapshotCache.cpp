@@ -21,4 +21,12 @@ void SnapshotCache::invalidate() {
   last_.reset();
 }
 
+std::optional<CompositorSnapshot> ParsedAnswer::snapshot(std::string answer, const Parse& parse) {
+  std::lock_guard lock(mutex_);
+  if (snapshot_ && answer == answer_) return snapshot_;
+  snapshot_ = parse(answer);
+  answer_ = snapshot_ ? std::move(answer) : std::string();
+  return snapshot_;
+}
+
 }  // namespace nimbra::wayland

@@ -10,11 +10,15 @@
 //   else a new read (a failed read is not kept).
 // - focusWindow() and invalidate() (for the compositor's events) drop the
 //   snapshot, so that what follows a change is read anew.
+// - ParsedAnswer: a compositor answers a still desktop with the same text
+//   every time, and parsing it is the costliest part of a poll; the parse
+//   is done once per different answer.
 // Thread-safe.
 
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "backends/wayland/CompositorWindows.h"
 #include "platform/Time.h"
@@ -40,6 +44,19 @@ class SnapshotCache final : public CompositorIpc {
   std::mutex mutex_;
   std::optional<CompositorSnapshot> last_;
   TimePoint readAt_{};
+};
+
+class ParsedAnswer {
+ public:
+  using Parse = std::function<std::optional<CompositorSnapshot>(const std::string&)>;
+  // The snapshot `answer` gives: the last one when the answer is the same
+  // text as last time, else `parse(answer)` (a failed parse is not kept).
+  std::optional<CompositorSnapshot> snapshot(std::string answer, const Parse& parse);
+
+ private:
+  std::mutex mutex_;
+  std::string answer_;
+  std::optional<CompositorSnapshot> snapshot_;
 };
 
 }  // namespace nimbra::wayland

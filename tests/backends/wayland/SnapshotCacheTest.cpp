@@ -1,7 +1,11 @@
 // One read of a compositor's windows serves the readers of a pass, and a
-// change (a focus, an event) is read anew.
+// change (a focus, an event) is read anew; an answer is parsed only when it
+// differs from the last one.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "backends/wayland/SnapshotCache.h"
 
@@ -53,6 +57,25 @@ TEST(SnapshotCacheTest, AFailedReadIsNotKept) {
   compositor.failing = false;
   EXPECT_TRUE(cache.readWindows());
   EXPECT_EQ(compositor.reads, 2);
+}
+
+TEST(ParsedAnswerTest, TheSameAnswerIsParsedOnceAndAFailedParseIsNotKept) {
+  ParsedAnswer memo;
+  std::vector<std::string> parsed;
+  const auto parse = [&parsed](const std::string& text) -> std::optional<CompositorSnapshot> {
+    parsed.push_back(text);
+    if (text == "broken") return std::nullopt;
+    CompositorSnapshot s;
+    s.windows.push_back(CompositorWindow{.id = static_cast<std::int64_t>(text.size())});
+    return s;
+  };
+  EXPECT_EQ(memo.snapshot("ab", parse)->windows[0].id, 2);
+  EXPECT_EQ(memo.snapshot("ab", parse)->windows[0].id, 2);  // a still desktop
+  EXPECT_EQ(memo.snapshot("abc", parse)->windows[0].id, 3);  // a window moved
+  EXPECT_FALSE(memo.snapshot("broken", parse));
+  EXPECT_FALSE(memo.snapshot("broken", parse)) << "a failure is not served from memory";
+  EXPECT_EQ(memo.snapshot("abc", parse)->windows[0].id, 3);
+  EXPECT_EQ(parsed, (std::vector<std::string>{"ab", "abc", "broken", "broken", "abc"}));
 }
 
 }  // namespace
