@@ -42,6 +42,12 @@ class DesktopBackend {
   // ("window-list-reads N" where the desktop is read by request); empty where
   // nothing is counted.
   virtual std::string requestCounts() const { return {}; }
+  // The last cut-out committed to the desktop and when, for measuring tools
+  // (describeLastCutout's form); empty where the backend does not say.
+  virtual std::string cutoutReport() const { return {}; }
+  // Whether the desktop draws frames (title bars) around the interface's
+  // windows; where it does not, the settings window brings its own.
+  virtual bool drawsWindowFrames() const { return true; }
 
   // The interface's own windows where Qt cannot place or raise them: on
   // Wayland a client says nothing about where its windows go, and a popup

@@ -259,7 +259,10 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
                    });
   // One settings window for the life of the program; the panel closes
   // when it opens, as a menu does.
-  auto settings = std::make_unique<ui::SettingsWindowManager>(*binding);
+  auto settings = std::make_unique<ui::SettingsWindowManager>(
+      *binding, nullptr,
+      desktop.drawsWindowFrames() ? ui::SettingsWindowManager::Frame::desktop
+                                  : ui::SettingsWindowManager::Frame::own);
   QObject::connect(shell.get(), &ui::TrayShell::placeRequested, shell.get(),
                    [&](const QString& title, QRect f) {
                      desktop.placeInterfaceWindow(title.toStdString(), f.x(), f.y(), f.width(),
@@ -313,6 +316,10 @@ int runDesktopProgram(const DesktopProgramOptions& options, std::ostream& out) {
     };
     handlers.diagnostics["desktop-requests"] = [&desktop](const std::string&) {
       return desktop.requestCounts();
+    };
+    handlers.diagnostics["cutout"] = [&desktop](const std::string&) {
+      const auto report = desktop.cutoutReport();
+      return report.empty() ? std::string("cutout unknown") : report;
     };
   }
   auto server = ControlServer::start(coreLoop, control, std::move(handlers));

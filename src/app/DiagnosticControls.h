@@ -26,6 +26,11 @@ namespace nimbra::app {
 //                                    desktop's window list was asked for,
 //                                    where it is read by request (sway,
 //                                    Hyprland)
+//   cutout                           "cutout T N x,y,w,h ...": when the last
+//                                    changed cut-out reached the desktop
+//                                    (steady clock, microseconds), how many
+//                                    changes so far, its holes (Wayland
+//                                    panels; "cutout unknown" elsewhere)
 void addDiagnosticControls(ControlHandlers& handlers, AppModel& model, TimedMainLoop& loop);
 
 }  // namespace nimbra::app

@@ -25,6 +25,8 @@ class GnomeDesktopBackend final : public DesktopBackend {
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
 
   bool placesInterfaceWindows() const override { return true; }
+  // Mutter draws no title bars for Wayland clients.
+  bool drawsWindowFrames() const override { return false; }
   // The shell keeps the frame inside the work area itself.
   void placeInterfaceWindow(const std::string& title, int x, int y, int /*width*/, int /*height*/,
                             bool frameless) override {

@@ -11,6 +11,7 @@
 #include "ui/settings/LanguagePicker.h"
 #include "ui/settings/SettingsNavigation.h"
 #include "ui/settings/SettingsSidebar.h"
+#include "ui/settings/SettingsTitleArea.h"
 
 namespace nimbra::ui {
 namespace {
@@ -86,6 +87,38 @@ TEST_F(SettingsWindowTest, ControlWClosesTheWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(window.isVisible());
+}
+
+// Where the desktop draws no frame (GNOME on Wayland) the window has its
+// own title area: no desktop frame asked for, the title shown, a close
+// button at the end of the line that only hides the window, and the same
+// room for the pages as a framed window.
+TEST_F(SettingsWindowTest, WithoutTheDesktopsFrameTheWindowHasItsOwnTitleArea) {
+  EXPECT_EQ(open(0).findChild<SettingsTitleArea*>(), nullptr) << "a framed window has none";
+
+  SettingsWindowManager own(*binding, nullptr, SettingsWindowManager::Frame::own);
+  own.show(0);
+  nextTurn();
+  QWidget& window = *own.window();
+  EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+  auto* title = window.findChild<SettingsTitleArea*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->geometry(), QRect(0, 0, window.width(), SettingsTitleArea::kHeight));
+  EXPECT_EQ(window.minimumHeight(), 565 + SettingsTitleArea::kHeight);
+  QAbstractButton* close = title->closeButton();
+  EXPECT_GT(close->x(), window.width() / 2) << "at the right end";
+  EXPECT_EQ(close->accessibleName(), text(*binding, "Close"));
+
+  model->language().setSelection(NimbraLanguage::arabic);
+  nextTurn();
+  EXPECT_LT(close->x(), window.width() / 2) << "at the left end, read right to left";
+  EXPECT_EQ(close->accessibleName(), text(*binding, "Close"));
+  EXPECT_NE(close->accessibleName(), QStringLiteral("Close")) << "translated";
+
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  own.show(1);
+  EXPECT_TRUE(window.isVisible()) << "closing only hid it";
 }
 
 TEST_F(SettingsWindowTest, SidebarClicksSwitchPagesAndApplicationsListsWhatRunsNow) {

@@ -12,12 +12,13 @@
 #include "ui/ModelBinding.h"
 #include "ui/ViewStyle.h"
 #include "ui/settings/SettingsNavigation.h"
+#include "ui/settings/SettingsTitleArea.h"
 #include "ui/settings/SettingsView.h"
 
 namespace nimbra::ui {
 
-SettingsWindowManager::SettingsWindowManager(ModelBinding& binding, QObject* parent)
-    : QObject(parent), binding_(binding), navigation_(new SettingsNavigation(this)) {}
+SettingsWindowManager::SettingsWindowManager(ModelBinding& binding, QObject* parent, Frame frame)
+    : QObject(parent), binding_(binding), frame_(frame), navigation_(new SettingsNavigation(this)) {}
 
 SettingsWindowManager::~SettingsWindowManager() { delete window_.data(); }
 
@@ -26,13 +27,23 @@ SettingsView* SettingsWindowManager::view() const {
 }
 
 void SettingsWindowManager::create() {
-  auto* window = new QWidget(nullptr, Qt::Window);
+  const bool ownFrame = frame_ == Frame::own;
+  auto* window =
+      new QWidget(nullptr, ownFrame ? Qt::Window | Qt::FramelessWindowHint : Qt::Window);
   window->setObjectName(QStringLiteral("settingsWindow"));
   window->setWindowTitle(text(binding_, "BRISVAL NIMBRA \u2014 Settings"));
   auto* layout = new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  int titleHeight = 0;
+  if (ownFrame) {
+    auto* title = new SettingsTitleArea(binding_, window);
+    connect(window, &QWidget::windowTitleChanged, title, qOverload<>(&QWidget::update));
+    layout->addWidget(title);
+    titleHeight = SettingsTitleArea::kHeight;
+  }
   layout->addWidget(new SettingsView(binding_, *navigation_, window));
-  window->setMinimumSize(SettingsView::kMinWidth, SettingsView::kMinHeight);
+  window->setMinimumSize(SettingsView::kMinWidth, SettingsView::kMinHeight + titleHeight);
   // Centred once, on the screen under the pointer; later shows keep the
   // place the user gave it.
   const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());

@@ -21,7 +21,12 @@ class SettingsWindowManager final : public QObject {
   static constexpr int kWidth = 890;
   static constexpr int kHeight = 650;
 
-  explicit SettingsWindowManager(ModelBinding& binding, QObject* parent = nullptr);
+  // Whose frame the window has: the desktop's, or, where the desktop draws
+  // none (GNOME on Wayland), its own title area.
+  enum class Frame { desktop, own };
+
+  explicit SettingsWindowManager(ModelBinding& binding, QObject* parent = nullptr,
+                                 Frame frame = Frame::desktop);
   ~SettingsWindowManager() override;
 
   // Shows the window on `page` (0 General, 1 Appearance, 2 Applications,
@@ -37,6 +42,7 @@ class SettingsWindowManager final : public QObject {
   void create();
 
   ModelBinding& binding_;
+  Frame frame_;
   SettingsNavigation* navigation_;
   QPointer<QWidget> window_;
 };
