@@ -24,6 +24,9 @@ class HyprlandDesktopBackend final : public DesktopBackend {
   std::string requestCounts() const override {
     return "window-list-reads " + std::to_string(desktop_->ipc->requestsSent("clients"));
   }
+  std::string cutoutReport() const override {
+    return wayland::describeLastCutout(desktop_->panels->statistics());
+  }
 
  private:
   std::unique_ptr<hyprland::HyprlandPlatform> desktop_;

@@ -23,6 +23,9 @@ class KWinDesktopBackend final : public DesktopBackend {
   std::string_view connectionName() const override { return "KWin"; }
   // Not asked of KWin yet: the interface's windows are drawn without blur.
   void blurBehindInterfaceWindow(std::uintptr_t, bool) override {}
+  std::string cutoutReport() const override {
+    return wayland::describeLastCutout(desktop_->panels->statistics());
+  }
 
   // Qt on Wayland cannot place its windows; our script in KWin does, and
   // the tray is reached as our own StatusNotifierItem.

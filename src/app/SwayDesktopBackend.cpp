@@ -28,6 +28,9 @@ class SwayDesktopBackend final : public DesktopBackend {
     return "window-list-reads " +
            std::to_string(desktop_->ipc->requestsSent(sway::message::getTree));
   }
+  std::string cutoutReport() const override {
+    return wayland::describeLastCutout(desktop_->panels->statistics());
+  }
 
   bool placesInterfaceWindows() const override { return true; }
   void placeInterfaceWindow(const std::string& title, int x, int y, int width, int height,

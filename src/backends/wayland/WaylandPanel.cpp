@@ -5,6 +5,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "backends/pixels/CutoutRaster.h"
@@ -499,6 +500,11 @@ void WaylandPanel::paint() {
   ++stats.commits;
   stats.lastBufferWidth = plan.width;
   stats.lastBufferHeight = plan.height;
+  if (!committed_ || committed_->cutout != cut) {
+    ++stats.cutoutChanges;
+    stats.lastCutoutCommit = std::chrono::steady_clock::now();
+    stats.lastCutout = cut;
+  }
   committed_ = Shown{styleVersion_, plan, cut, wantBlur};
   dirty_ = false;
   shared_->conn.flush();

@@ -1,5 +1,7 @@
 #include "backends/wayland/WaylandPanelHost.h"
 
+#include <cmath>
+
 #include "backends/pixels/LayerStack.h"
 #include "backends/wayland/WaylandPanel.h"
 
@@ -56,6 +58,20 @@ void WaylandPanelHost::blurChanged() {
   if (now == last_) return;
   last_ = now;
   if (onCapabilitiesChanged_) onCapabilitiesChanged_();
+}
+
+std::string describeLastCutout(const PanelStatistics& statistics) {
+  if (statistics.cutoutChanges == 0) return "cutout none";
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+      statistics.lastCutoutCommit.time_since_epoch());
+  std::string text = "cutout " + std::to_string(micros.count()) + " " +
+                     std::to_string(statistics.cutoutChanges);
+  for (const Rect& hole : statistics.lastCutout.holes) {
+    text += " " + std::to_string(std::lround(hole.x)) + "," + std::to_string(std::lround(hole.y)) +
+            "," + std::to_string(std::lround(hole.width)) + "," +
+            std::to_string(std::lround(hole.height));
+  }
+  return text;
 }
 
 }  // namespace nimbra::wayland

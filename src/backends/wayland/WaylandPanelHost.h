@@ -35,11 +35,13 @@
 // Lifetime: panels may outlive the host; the connection and the outputs must
 // outlive both. All calls on the main thread.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/Liveness.h"
@@ -66,7 +68,17 @@ struct PanelStatistics {
   long long lastRepaintArea = 0;  // buffer pixels
   int lastBufferWidth = 0;        // of the last commit
   int lastBufferHeight = 0;
+  // The last cut-out a commit changed to, and when (for measuring how soon
+  // a hole follows its window).
+  std::uint64_t cutoutChanges = 0;
+  std::chrono::steady_clock::time_point lastCutoutCommit{};
+  Cutout lastCutout;
 };
+
+// "cutout T N x,y,w,h ...": the steady-clock microsecond at which the last
+// changed cut-out was committed, how many changes there were, and its holes
+// in panel coordinates; "cutout none" before the first. For measuring tools.
+std::string describeLastCutout(const PanelStatistics& statistics);
 
 // What every panel of one host shares.
 struct PanelHostShared {

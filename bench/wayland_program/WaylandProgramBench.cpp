@@ -1,0 +1,357 @@
+// The real program on sway, measured from inside scripts/wayland-session
+// sway as a user would feel it, with twenty windows open:
+//
+// - Window moved -> hole follows (p50/p95 over MOVES, default 100): from the
+//   moment the bench sends sway its `move position` to the moment the
+//   program committed the cut-out that follows it (the program's `cutout`
+//   diagnostic control says when, on the machine's steady clock). sway
+//   announces no moves, so this includes the program's polling interval.
+// - The program's processor use over SECONDS (default 60) with the backdrop
+//   shown and nothing moving, and again with the backdrop off.
+//
+//   wayland_program [--moves N] [--seconds N]
+//
+// Prints one line per figure; never a verdict (bench/report compares).
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kWindows = 20;
+
+pid_t spawn(const std::vector<std::string>& argv, bool quiet) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int runToEnd(const std::vector<std::string>& argv) {
+  const pid_t pid = spawn(argv, true);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Time every thread of `pid` spent on a processor so far, in seconds.
+double runSeconds(pid_t pid) {
+  unsigned long long total = 0;
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    unsigned long long onCpu = 0;
+    if (in >> onCpu) total += onCpu;
+  }
+  return static_cast<double>(total) / 1e9;
+}
+
+// One request on a Unix socket and its reply (up to its end).
+std::optional<std::string> ask(const sockaddr_un& address, const std::string& request) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::nullopt;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::optional<std::string> reply;
+  if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+      if (text.find('\n') != std::string::npos) break;
+    }
+    reply = text;
+  }
+  close(fd);
+  return reply;
+}
+
+sockaddr_un unixAddress(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// sway's IPC: a command run, answered once sway has carried it out.
+class Sway {
+ public:
+  Sway() {
+    const char* path = std::getenv("SWAYSOCK");
+    fd_ = path ? socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    const auto address = unixAddress(path ? path : "");
+    if (fd_ >= 0 && connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~Sway() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool connected() const { return fd_ >= 0; }
+
+  // type 0 RUN_COMMAND, 4 GET_TREE; the reply's payload.
+  std::string send(std::uint32_t type, const std::string& payload) {
+    std::string message = "i3-ipc";
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    message.append(reinterpret_cast<const char*>(&length), 4);
+    message.append(reinterpret_cast<const char*>(&type), 4);
+    message += payload;
+    if (write(fd_, message.data(), message.size()) != static_cast<ssize_t>(message.size())) return {};
+    char header[14];
+    if (!readAll(header, sizeof header)) return {};
+    std::uint32_t replyLength = 0;
+    std::memcpy(&replyLength, header + 6, 4);
+    std::string reply(replyLength, '\0');
+    if (!readAll(reply.data(), reply.size())) return {};
+    return reply;
+  }
+
+ private:
+  bool readAll(char* into, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = read(fd_, into, size);
+      if (n <= 0) return false;
+      into += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  int fd_ = -1;
+};
+
+struct CutoutReport {
+  long long micros = 0;  // steady clock
+  long long changes = 0;
+  std::vector<std::pair<int, int>> holeOrigins;  // x, y of each hole
+};
+
+std::optional<CutoutReport> parseCutout(const std::string& text) {
+  std::istringstream in(text);
+  std::string word;
+  CutoutReport report;
+  if (!(in >> word) || word != "cutout" || !(in >> report.micros >> report.changes)) {
+    return std::nullopt;
+  }
+  while (in >> word) {
+    int x = 0, y = 0;
+    if (std::sscanf(word.c_str(), "%d,%d", &x, &y) == 2) report.holeOrigins.emplace_back(x, y);
+  }
+  return report;
+}
+
+long long steadyMicros(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
+}
+
+struct Spread {
+  double p50 = 0, p95 = 0, max = 0;
+};
+
+Spread spread(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::ranges::sort(v);
+  const auto at = [&](double q) {
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
+  };
+  return {at(0.5), at(0.95), v.back()};
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = Clock::now() + timeout;
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return done();
+}
+
+class Bench {
+ public:
+  Bench(int moves, double seconds) : moves_(moves), seconds_(seconds) {}
+
+  int run() {
+    if (!sway_.connected()) return fail("not inside a sway session (no SWAYSOCK)");
+    if (!openWindows()) return fail("the windows did not appear");
+    if (!startProgram()) return fail("the program did not start");
+    if (runToEnd({NIMBRA_PROGRAM, "--on"}) != 0) return fail("--on was refused");
+    if (!waitFor([&] { return cutout() && !cutout()->holeOrigins.empty(); }, 10000ms)) {
+      return fail("no cut-out was ever shown");
+    }
+    std::this_thread::sleep_for(1s);
+    const double shown = idleShare();
+    std::printf(
+        "idle, backdrop shown, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
+        "0.5 %%)\n",
+        kWindows, seconds_, shown);
+    holeFollowing();
+    if (runToEnd({NIMBRA_PROGRAM, "--off"}) != 0) return fail("--off was refused");
+    std::this_thread::sleep_for(1s);
+    const double off = idleShare();
+    std::printf(
+        "idle, backdrop off, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
+        "0.3 %%)\n",
+        kWindows, seconds_, off);
+    return 0;
+  }
+
+  ~Bench() {
+    if (program_ > 0) {
+      kill(program_, SIGTERM);
+      waitpid(program_, nullptr, 0);
+    }
+    for (pid_t pid : windows_) kill(pid, SIGTERM);
+    for (pid_t pid : windows_) waitpid(pid, nullptr, 0);
+    if (!config_.empty()) std::filesystem::remove_all(config_);
+  }
+
+ private:
+  int fail(const char* why) {
+    std::fprintf(stderr, "wayland_program: %s\n", why);
+    return 1;
+  }
+
+  // Nineteen tiled windows over two workspaces and one floating window in
+  // front of them on the first: the one the program locks.
+  bool openWindows() {
+    for (int i = 0; i < kWindows; ++i) {
+      const bool front = i == kWindows - 1;
+      const std::string title = front ? "front" : "w" + std::to_string(i);
+      windows_.push_back(spawn({NIMBRA_SOLID_WINDOW, "--colour", front ? "d07a20" : "2050d0",
+                                "--size", "400x300", "--title", title},
+                               true));
+      if (i == kWindows / 2) sway_.send(0, "workspace 2");
+      if (front) sway_.send(0, "workspace 1");
+    }
+    const bool all = waitFor(
+        [&] {
+          const auto tree = sway_.send(4, "");
+          int seen = 0;
+          for (std::size_t at = 0; (at = tree.find("\"name\": \"w", at)) != std::string::npos; ++at) ++seen;
+          return seen >= kWindows - 1 && tree.find("\"name\": \"front\"") != std::string::npos;
+        },
+        15000ms);
+    sway_.send(0, "[title=\"^w1?[0-9]$\"] move to workspace 2");
+    sway_.send(0, "[title=\"^w[0-8]$\"] move to workspace 1");
+    sway_.send(0, "workspace 1");
+    sway_.send(0, "[title=\"front\"] floating enable, resize set 400 300, move position 100 100, focus");
+    return all;
+  }
+
+  bool startProgram() {
+    config_ = std::filesystem::temp_directory_path() / ("nimbra-bench-sway-" + std::to_string(getpid()));
+    std::filesystem::create_directories(config_);
+    std::ofstream(config_ / "com.brisval.nimbra.json")
+        << "{\"compatibilityMode\": true, \"updateAutomaticChecks\": false}";
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    setenv("NIMBRA_REPORT_CONTROLS", "1", 1);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime) return false;
+    control_ = unixAddress(std::string(runtime) + "/brisval-nimbra/control");
+    program_ = spawn({NIMBRA_PROGRAM, "--backend", "sway"}, true);
+    return program_ > 0 && waitFor([&] { return runToEnd({NIMBRA_PROGRAM, "--status"}) == 0; }, 15000ms);
+  }
+
+  std::optional<CutoutReport> cutout() {
+    const auto reply = ask(control_, "cutout\n");
+    return reply ? parseCutout(*reply) : std::nullopt;
+  }
+
+  double idleShare() {
+    const double before = runSeconds(program_);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds_));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return 100.0 * (runSeconds(program_) - before) / wall;
+  }
+
+  void holeFollowing() {
+    std::vector<double> ms;
+    int missed = 0;
+    for (int i = 0; i < moves_; ++i) {
+      const int x = 100 + (i % 2) * 500, y = 100 + (i % 3) * 100;
+      const auto before = cutout();
+      const auto sent = Clock::now();
+      sway_.send(0, "[title=\"front\"] move position " + std::to_string(x) + " " + std::to_string(y));
+      // The hole takes the window's frame, title bar and border included:
+      // its left edge lies within a few pixels of the window's.
+      std::optional<long long> committed;
+      const auto end = sent + 1s;
+      while (!committed && Clock::now() < end) {
+        const auto now = cutout();
+        if (now && before && now->changes > before->changes &&
+            std::ranges::any_of(now->holeOrigins, [&](auto o) { return std::abs(o.first - x) <= 16; })) {
+          committed = now->micros;
+        } else {
+          std::this_thread::sleep_for(1ms);
+        }
+      }
+      if (committed) {
+        ms.push_back(static_cast<double>(*committed - steadyMicros(sent)) / 1000.0);
+      } else {
+        ++missed;
+      }
+      std::this_thread::sleep_for(100ms);  // apart, so each move is a move of its own
+    }
+    const auto s = spread(ms);
+    std::printf(
+        "hole follows a moved window (sway, polled): p50 %.1f ms, p95 %.1f ms, max %.1f ms over "
+        "%zu moves, %d missed (goal p95 <= 50 ms; move sent -> cut-out committed)\n",
+        s.p50, s.p95, s.max, ms.size(), missed);
+  }
+
+  Sway sway_;
+  int moves_;
+  double seconds_;
+  std::vector<pid_t> windows_;
+  pid_t program_ = -1;
+  std::filesystem::path config_;
+  sockaddr_un control_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int moves = 100;
+  double seconds = 60;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--moves") moves = std::max(1, std::atoi(argv[i + 1]));
+    if (std::string(argv[i]) == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+  }
+  return Bench(moves, seconds).run();
+}
