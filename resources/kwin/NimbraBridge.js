@@ -38,7 +38,9 @@ function describe(w) {
         caption: String(w.caption || ""),
         x: g.x, y: g.y, width: g.width, height: g.height,
         minimized: !!w.minimized, fullScreen: !!w.fullScreen,
-        normal: !!w.normalWindow, dialog: !!w.dialog
+        normal: !!w.normalWindow, dialog: !!w.dialog, modal: !!w.modal,
+        menu: !!(w.popupMenu || w.dropdownMenu), tooltip: !!w.tooltip, popup: !!w.popupWindow,
+        transientFor: w.transient ? idOf(w.transientFor) : ""
     };
 }
 

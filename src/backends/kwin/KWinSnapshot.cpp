@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/WindowServer.h"
+
 namespace nimbra::kwin {
 namespace {
 
@@ -18,6 +20,16 @@ double number(const nlohmann::json& o, const char* key) {
 bool flag(const nlohmann::json& o, const char* key) {
   const auto it = o.find(key);
   return it != o.end() && it->is_boolean() && it->get<bool>();
+}
+
+// What KWin says the window is for, in the order that decides: a tooltip
+// or a menu is a popup too, a modal window a dialog too.
+std::string roleOf(const nlohmann::json& w) {
+  if (flag(w, "tooltip")) return kWindowRoleTooltip;
+  if (flag(w, "menu")) return kWindowRoleMenu;
+  if (flag(w, "popup")) return kWindowRolePopup;
+  if (flag(w, "dialog")) return flag(w, "modal") ? kWindowRoleModalDialog : kWindowRoleDialog;
+  return {};
 }
 
 }  // namespace
@@ -46,6 +58,8 @@ std::expected<KWinSnapshot, std::string> parseReport(std::string_view json) {
     k.minimized = flag(w, "minimized");
     k.fullScreen = flag(w, "fullScreen");
     k.ordinary = flag(w, "normal") || flag(w, "dialog");
+    k.role = roleOf(w);
+    k.transientFor = text(w, "transientFor");
     s.windows.push_back(std::move(k));
   }
   return s;

@@ -7,9 +7,11 @@
 // Implements:
 // - Per window: KWin's internal id (a UUID, stable for the window's life),
 //   pid, resource class, desktop file name, caption, frame geometry in
-//   KWin's layout (top-left origin, y down, logical units), minimised, and
+//   KWin's layout (top-left origin, y down, logical units), minimised,
 //   whether it is an ordinary window or a dialog (panels, docks, the
-//   desktop and notifications are neither).
+//   desktop and notifications are neither), what it is for (a dialog,
+//   modal or not, a menu, a popup, a tooltip: a kWindowRole text) and the
+//   window it is transient for.
 // - Why it was sent: added, removed, activated, geometry, caption,
 //   minimized, stacking, start, request.
 // - Whether KWin keeps a window directly below another by itself
@@ -38,6 +40,8 @@ struct KWinWindow {
   bool minimized = false;
   bool fullScreen = false;
   bool ordinary = false;  // a normal window or a dialog
+  std::string role;          // a kWindowRole text; empty for a plain window
+  std::string transientFor;  // KWin's id of the window it serves, if any
   friend bool operator==(const KWinWindow&, const KWinWindow&) = default;
 };
 

@@ -15,6 +15,14 @@ bool isOwnLayerSurface(const KWinWindow& w) {
          w.desktopFile.empty();
 }
 
+// Menus, popups and tooltips float above ordinary windows, at the layer
+// the core knows popup menus by; they are never a window to lock.
+constexpr double kMenuLayer = 101;
+
+bool floatsAbove(const KWinWindow& w) {
+  return w.role == kWindowRoleMenu || w.role == kWindowRolePopup || w.role == kWindowRoleTooltip;
+}
+
 }  // namespace
 
 std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
@@ -24,8 +32,10 @@ std::vector<RawWindowRecord> windowRecords(const KWinView& view) {
     RawWindowRecord r;
     r.number = static_cast<double>(v.number);
     if (v.window.pid > 0) r.ownerPID = static_cast<double>(v.window.pid);
-    r.layer = 0.0;
+    r.layer = floatsAbove(v.window) ? kMenuLayer : 0.0;
     r.name = v.window.caption;
+    if (!v.window.role.empty()) r.role = v.window.role;
+    if (v.transientFor) r.transientFor = static_cast<double>(*v.transientFor);
     r.bounds = RawBounds{v.window.frame.width, v.window.frame.height};
     if (view.primaryHeight > 0) {
       const Rect& f = v.topLeftFrame;
@@ -55,12 +65,18 @@ void KWinWindowServer::update(const KWinSnapshot& snapshot) {
   std::set<std::string> alive;
   for (auto it = snapshot.windows.rbegin(); it != snapshot.windows.rend(); ++it) {
     alive.insert(it->id);
-    if (!it->ordinary || isOwnLayerSurface(*it)) continue;
+    if (!(it->ordinary || floatsAbove(*it)) || isOwnLayerSurface(*it)) continue;
     auto [found, added] = numbers_.try_emplace(it->id, next_);
     if (added) ids_[next_++] = it->id;
     const Rect& f = it->frame;
-    view.windows.push_back({found->second, *it, Rect{f.x - origin.x, f.y - origin.y, f.width, f.height}});
+    view.windows.push_back(
+        {found->second, *it, Rect{f.x - origin.x, f.y - origin.y, f.width, f.height}, std::nullopt});
     if (it->id == snapshot.active) view.active = found->second;
+  }
+  // A parent may lie below its dialog, so numbered only after it.
+  for (auto& v : view.windows) {
+    const auto parent = numbers_.find(v.window.transientFor);
+    if (!v.window.transientFor.empty() && parent != numbers_.end()) v.transientFor = parent->second;
   }
   // Gone windows lose their numbers (never handed out again).
   for (auto it = numbers_.begin(); it != numbers_.end();) {

@@ -7,9 +7,13 @@
 // - update(): takes a snapshot; each KWin window id gets a window number
 //   of its own for as long as the window lives (numbers are never reused).
 // - onScreenWindows(): the ordinary windows (normal windows and dialogs)
-//   that are not minimised, front to back, as raw records: number, pid,
-//   layer 0, title, the frame in screen space (once an output is known) and
-//   whether KWin made the window full-screen. The program's own layer-shell
+//   and the menus, popups and tooltips that are not minimised, front to
+//   back, as raw records: number, pid, layer (0, or the popup-menu layer 101
+//   for menus, popups and tooltips, never locked), title, the frame in
+//   screen space (once an output is known), whether KWin made the window
+//   full-screen, its role (dialog, modal dialog, menu, popup, tooltip) and
+//   the listed window it is transient for, so that the focus window's own
+//   dialogs and menus stay clear. The program's own layer-shell
 //   panels are not listed (KWin calls them normal windows: they are told by
 //   this process's pid and having neither title nor application id). With the
 //   positions the screen choices apply and the program's own windows keep
@@ -23,9 +27,6 @@
 //
 // Not implemented:
 // - Windows on other virtual desktops are listed like the others.
-// - Records carry no role or transient-for: the focus window's own dialogs
-//   and menus are not told apart (they stay clear only where the compositor
-//   keeps them above the backdrop).
 
 #include <functional>
 #include <map>
@@ -45,10 +46,13 @@ struct KWinWindowView {
   WindowNumber number = 0;
   KWinWindow window;
   Rect topLeftFrame;
+  std::optional<WindowNumber> transientFor;  // the listed window it serves
 };
 
 struct KWinView {
-  std::vector<KWinWindowView> windows;  // front to back, ordinary windows only
+  // Front to back: ordinary windows, and the menus, popups and tooltips
+  // that serve them.
+  std::vector<KWinWindowView> windows;
   std::optional<WindowNumber> active;
   bool constrain = false;
   bool shortcut = false;

@@ -107,6 +107,52 @@ TEST(KWinWindowServer, FramesAreMeasuredFromThePrimaryOutputsTopLeft) {
   EXPECT_EQ(std::get<double>(records[0].fullScreen), 1) << "KWin's own full-screen state";
 }
 
+// The focus window's own dialogs and menus are told apart: each says what
+// it is for and whom it serves (its parent may lie below it or above it),
+// and a menu floats at the popup-menu layer, where it is never locked.
+TEST(KWinWindowServer, RecordsSayWhatEachWindowIsForAndWhomItServes) {
+  KWinWindowServer server(KWinWindowServer::Layout{});
+  const auto with = [](const std::string& id, const nlohmann::json& extra, bool normal = false) {
+    auto w = nlohmann::json::parse(window(id, 10, id, 100, normal));
+    w.update(extra);
+    return w.dump();
+  };
+  struct Case {
+    const char* id;
+    nlohmann::json flags;
+    const char* role;  // empty: none
+    double layer;
+  };
+  const std::vector<Case> cases{
+      {"{dialog}", {{"dialog", true}, {"transientFor", "{main}"}}, kWindowRoleDialog, 0},
+      {"{modal}", {{"dialog", true}, {"modal", true}}, kWindowRoleModalDialog, 0},
+      {"{menu}", {{"menu", true}, {"popup", true}, {"transientFor", "{main}"}}, kWindowRoleMenu, 101},
+      {"{popup}", {{"popup", true}}, kWindowRolePopup, 101},
+      {"{tip}", {{"tooltip", true}, {"popup", true}}, kWindowRoleTooltip, 101},
+  };
+  std::vector<std::string> list;
+  for (const auto& c : cases) list.push_back(with(c.id, c.flags));
+  list.push_back(with("{main}", nlohmann::json::object(), true));  // on top of its dialog
+  list.push_back(with("{dock}", nlohmann::json::object()));      // neither ordinary nor a popup
+  server.update(report(list, "{main}"));
+  const auto records = server.onScreenWindows();
+  ASSERT_EQ(records.size(), cases.size() + 1);
+  const double main = std::get<double>(records[0].number);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(records[0].role));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& r = records[cases.size() - i];
+    const auto& c = cases[i];
+    EXPECT_EQ(std::get<std::string>(r.name), c.id);
+    EXPECT_EQ(std::get<std::string>(r.role), c.role) << c.id;
+    EXPECT_EQ(std::get<double>(r.layer), c.layer) << c.id;
+    if (c.flags.contains("transientFor")) {
+      EXPECT_EQ(std::get<double>(r.transientFor), main) << c.id;
+    } else {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(r.transientFor)) << c.id;
+    }
+  }
+}
+
 // The backdrop window is ours by pid and caption; another process's window
 // with the same caption is not. Commands name KWin's ids, never our numbers.
 TEST(KWinPanelStacker, AsksTheScriptByKWinsIdsAndFindsOurPanelByPidAndTitle) {
