@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "app/ControlClient.h"
@@ -49,10 +50,38 @@ DesktopOptions desktopOptions(const DesktopProgramOptions& options) {
   return o;
 }
 
+// The two lines Qt prints when it is told to load no buffer integration.
+QtMessageHandler qtsOwnHandler = nullptr;
+void withoutBufferIntegrationNotes(QtMsgType type, const QMessageLogContext& context,
+                                   const QString& message) {
+  if (context.category && std::string_view(context.category) == "qt.qpa.wayland" &&
+      (message.startsWith(QLatin1String("Failed to load client buffer integration")) ||
+       message.startsWith(QLatin1String("Available client buffer integrations")))) {
+    return;
+  }
+  if (qtsOwnHandler) {
+    qtsOwnHandler(type, context, message);
+  } else {
+    std::cerr << qFormatLogMessage(type, context, message).toStdString() << std::endl;
+  }
+}
+
+// The interface paints its windows in memory, yet on Wayland Qt would load
+// the GL driver for them: some 50 MB (a software renderer where there is no
+// GPU). Unless the user chose an integration, it loads none.
+void withoutGlDriverOnWayland(std::string_view qtPlatform) {
+  if (qtPlatform != "wayland") return;
+  const QByteArray chosen = qgetenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION");
+  if (!chosen.isEmpty() && chosen != "none") return;
+  qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
+  qtsOwnHandler = qInstallMessageHandler(withoutBufferIntegrationNotes);
+}
+
 // Qt's application, on the chosen desktop whatever QT_QPA_PLATFORM says:
 // the interface lives where the backdrop and the tray are.
 std::unique_ptr<QApplication> makeApplication(const char* qtPlatform) {
   qputenv("QT_QPA_PLATFORM", qtPlatform);
+  withoutGlDriverOnWayland(qtPlatform);
   static int argc = 1;
   static char name[] = "brisval-nimbra";
   static char* argv[] = {name, nullptr};
