@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""The tray click as a user on a Wayland desktop feels it, from inside
+scripts/wayland-session sway|kwin: a StatusNotifierWatcher of the bench's
+own stands in for the desktop's tray and activates the program's item at a
+point, as a click does; the time from that click to the program saying its
+panel is open (p50/p95 over ROUNDS), then Escape closes it. Afterwards the
+program's resident memory with the panel open.
+
+  tray_panel.py PROGRAM SNI_WATCHER BACKEND [--rounds N]
+
+Prints one line per figure; never a verdict (bench/report compares).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def percentile(values, q):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(q * (len(values) - 1) + 0.5))]
+
+
+class Log:
+    """The program's output, read as it grows."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def count(self, prefix):
+        try:
+            with open(self.path, errors="replace") as f:
+                return sum(1 for line in f if line.startswith(prefix))
+        except OSError:
+            return 0
+
+    def await_count(self, prefix, n, timeout, step=0.002):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if self.count(prefix) >= n:
+                return time.monotonic()
+            time.sleep(step)
+        return None
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def main():
+    args = sys.argv[1:]
+    rounds = 30
+    if "--rounds" in args:
+        i = args.index("--rounds")
+        rounds = max(1, int(args[i + 1]))
+        del args[i:i + 2]
+    program, watcher, backend = args
+    tool = os.environ.get("NIMBRA_WAYLAND_TOOL")
+    if not tool:
+        sys.exit("tray_panel: not inside a wayland-session")
+    work = tempfile.mkdtemp(prefix="nimbra-tray-bench-")
+    config = os.path.join(work, "config")
+    os.makedirs(config)
+    with open(os.path.join(config, "com.brisval.nimbra.json"), "w") as f:
+        f.write('{"updateAutomaticChecks": false}')
+    env = dict(os.environ, XDG_CONFIG_HOME=config)
+    children = []
+    try:
+        tray = subprocess.Popen([watcher], stdin=subprocess.PIPE, stdout=open(os.path.join(work, "watcher.out"), "w"),
+                                stderr=open(os.path.join(work, "watcher.err"), "w"), text=True, env=env)
+        children.append(tray)
+        watcher_log = Log(os.path.join(work, "watcher.err"))
+        if watcher_log.await_count("sni_watcher: watching", 1, 10) is None:
+            with open(watcher_log.path) as f:
+                sys.exit("tray_panel: the stand-in tray did not start: " + f.read()[-500:])
+        log = Log(os.path.join(work, "program.log"))
+        prog = subprocess.Popen([program, "--backend", backend], stdout=open(log.path, "w"),
+                                stderr=subprocess.STDOUT, env=env)
+        children.append(prog)
+        registered = Log(os.path.join(work, "watcher.out"))
+        if registered.await_count("registered", 1, 20) is None:
+            sys.exit("tray_panel: the program's item never registered")
+        time.sleep(1)  # past start-up
+        times = []
+        missed = 0
+        for n in range(1, rounds + 1):
+            clicked = time.monotonic()
+            tray.stdin.write("activate 1000 30\n")
+            tray.stdin.flush()
+            opened = log.await_count("panel: open", n, 5)
+            if opened is None:
+                missed += 1
+                break
+            times.append(1000 * (opened - clicked))
+            if n == rounds:
+                time.sleep(0.5)
+                rss = resident_mb(prog.pid)
+            # Escape reaches the panel once the desktop gave it the focus.
+            time.sleep(0.5)
+            subprocess.run([tool, "key", "Escape"], check=False)
+            if log.await_count("panel: closed", n, 5, step=0.01) is None:
+                with open(log.path, errors="replace") as f:
+                    print("tray_panel: Escape did not close the panel; the program said:\n" + f.read()[-800:],
+                          file=sys.stderr)
+                missed += 1
+                break
+            time.sleep(0.3)  # a click right after the panel closed is taken for the closing click
+        if not times:
+            sys.exit("tray_panel: the panel never opened")
+        print(f"tray click -> panel open ({backend}): p50 {percentile(times, 0.5):.1f} ms, "
+              f"p95 {percentile(times, 0.95):.1f} ms, max {max(times):.1f} ms over {len(times)} clicks, "
+              f"{missed} missed (goal p95 <= 150 ms; to the program's panel shown)")
+        if len(times) == rounds:
+            print(f"resident memory, panel open ({backend}): {rss:.1f} MB (goal <= 60 MB)")
+    finally:
+        for child in reversed(children):
+            child.terminate()
+        for child in children:
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+
+
+if __name__ == "__main__":
+    main()
