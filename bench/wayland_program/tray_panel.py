@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The tray click as a user on a Wayland desktop feels it, from inside
-scripts/wayland-session sway|kwin: a StatusNotifierWatcher of the bench's
-own stands in for the desktop's tray and activates the program's item at a
-point, as a click does; the time from that click to the program saying its
-panel is open (p50/p95 over ROUNDS), then Escape closes it. Afterwards the
-program's resident memory with the panel open.
+scripts/wayland-session sway|kwin|gnome: on sway and KWin a
+StatusNotifierWatcher of the bench's own stands in for the desktop's tray
+and activates the program's item at a point, as a click does; on GNOME
+(no tray) the rig's pointer clicks the program's top-bar button. The time
+from that click to the program saying its panel is open (p50/p95 over
+ROUNDS), then Escape closes it. Afterwards the program's resident memory
+with the panel open.
 
   tray_panel.py PROGRAM SNI_WATCHER BACKEND [--rounds N]
 
@@ -52,6 +54,19 @@ def resident_mb(pid):
     return 0.0
 
 
+def top_bar_button(tool):
+    """The program's button in GNOME's top bar, as its centre, when shown."""
+    reply = subprocess.run([tool, "run", "gdbus", "call", "--session", "--dest", "org.gnome.Shell",
+                            "--object-path", "/com/brisval/Nimbra", "--method",
+                            "com.brisval.Nimbra.Shell1.DescribePanelButton"],
+                           capture_output=True, text=True).stdout
+    words = "".join(c if c.isalnum() else " " for c in reply).split()
+    if len(words) < 5 or words[0] != "true":
+        return None
+    x, y, w, h = (int(v) for v in words[1:5])
+    return x + w // 2, y + h // 2
+
+
 def main():
     args = sys.argv[1:]
     rounds = 30
@@ -71,29 +86,47 @@ def main():
     env = dict(os.environ, XDG_CONFIG_HOME=config)
     children = []
     try:
-        tray = subprocess.Popen([watcher], stdin=subprocess.PIPE, stdout=open(os.path.join(work, "watcher.out"), "w"),
-                                stderr=open(os.path.join(work, "watcher.err"), "w"), text=True, env=env)
-        children.append(tray)
-        watcher_log = Log(os.path.join(work, "watcher.err"))
-        if watcher_log.await_count("sni_watcher: watching", 1, 10) is None:
-            with open(watcher_log.path) as f:
-                sys.exit("tray_panel: the stand-in tray did not start: " + f.read()[-500:])
+        tray = None
+        if backend != "gnome":  # with a tray there GNOME's button gives way to the item
+            tray = subprocess.Popen([watcher], stdin=subprocess.PIPE,
+                                    stdout=open(os.path.join(work, "watcher.out"), "w"),
+                                    stderr=open(os.path.join(work, "watcher.err"), "w"), text=True, env=env)
+            children.append(tray)
+            watcher_log = Log(os.path.join(work, "watcher.err"))
+            if watcher_log.await_count("sni_watcher: watching", 1, 10) is None:
+                with open(watcher_log.path) as f:
+                    sys.exit("tray_panel: the stand-in tray did not start: " + f.read()[-500:])
         log = Log(os.path.join(work, "program.log"))
         prog = subprocess.Popen([program, "--backend", backend], stdout=open(log.path, "w"),
                                 stderr=subprocess.STDOUT, env=env)
         children.append(prog)
-        registered = Log(os.path.join(work, "watcher.out"))
-        if registered.await_count("registered", 1, 20) is None:
+        button = None
+        if backend == "gnome":
+            end = time.monotonic() + 30
+            while button is None and time.monotonic() < end:
+                button = top_bar_button(tool)
+                time.sleep(0.1)
+            if button is None:
+                sys.exit("tray_panel: no button of the program in the top bar")
+        elif Log(os.path.join(work, "watcher.out")).await_count("registered", 1, 20) is None:
             sys.exit("tray_panel: the program's item never registered")
         time.sleep(1)  # past start-up
         times = []
+        tool_times = []  # how long the rig's click itself took
         missed = 0
         for n in range(1, rounds + 1):
             clicked = time.monotonic()
-            tray.stdin.write("activate 1000 30\n")
-            tray.stdin.flush()
+            if button:
+                subprocess.run([tool, "click", str(button[0]), str(button[1])], check=False)
+                tool_times.append(1000 * (time.monotonic() - clicked))
+            else:
+                tray.stdin.write("activate 1000 30\n")
+                tray.stdin.flush()
             opened = log.await_count("panel: open", n, 5)
             if opened is None:
+                with open(log.path, errors="replace") as f:
+                    print("tray_panel: the panel did not open; the program said:\n" + f.read()[-800:],
+                          file=sys.stderr)
                 missed += 1
                 break
             times.append(1000 * (opened - clicked))
@@ -109,12 +142,18 @@ def main():
                           file=sys.stderr)
                 missed += 1
                 break
-            time.sleep(0.3)  # a click right after the panel closed is taken for the closing click
+            # A click right after the panel closed is taken for the closing
+            # click; GNOME's shell, slow here, needs longer to settle.
+            time.sleep(1.0 if button else 0.3)
         if not times:
             sys.exit("tray_panel: the panel never opened")
         print(f"tray click -> panel open ({backend}): p50 {percentile(times, 0.5):.1f} ms, "
               f"p95 {percentile(times, 0.95):.1f} ms, max {max(times):.1f} ms over {len(times)} clicks, "
-              f"{missed} missed (goal p95 <= 150 ms; to the program's panel shown)")
+              f"{missed} missed (goal p95 <= 150 ms; to the program's panel shown"
+              f"{', the click through the rig' if button else ''})")
+        if tool_times:
+            print(f"the rig's click itself ({backend}): p50 {percentile(tool_times, 0.5):.1f} ms, "
+                  f"p95 {percentile(tool_times, 0.95):.1f} ms (inside the figure above)")
         if len(times) == rounds:
             print(f"resident memory, panel open ({backend}): {rss:.1f} MB (goal <= 60 MB)")
     finally:
