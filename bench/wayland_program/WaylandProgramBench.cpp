@@ -36,9 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessTimes.h"
+
 extern char** environ;
 
 namespace {
+
+using nimbra::bench::runSeconds;
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -63,19 +67,6 @@ int runToEnd(const std::vector<std::string>& argv) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Time every thread of `pid` spent on a processor so far, in seconds.
-double runSeconds(pid_t pid) {
-  unsigned long long total = 0;
-  std::error_code ec;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    unsigned long long onCpu = 0;
-    if (in >> onCpu) total += onCpu;
-  }
-  return static_cast<double>(total) / 1e9;
 }
 
 // One request on a Unix socket and its reply (up to its end).
@@ -213,20 +204,10 @@ class Bench {
     if (!waitFor([&] { return cutout() && !cutout()->holeOrigins.empty(); }, 10000ms)) {
       return fail("no cut-out was ever shown");
     }
-    std::this_thread::sleep_for(1s);
-    const double shown = idleShare();
-    std::printf(
-        "idle, backdrop shown, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
-        "0.5 %%)\n",
-        kWindows, seconds_, shown);
+    printIdle("shown", 0.5);
     holeFollowing();
     if (runToEnd({NIMBRA_PROGRAM, "--off"}) != 0) return fail("--off was refused");
-    std::this_thread::sleep_for(1s);
-    const double off = idleShare();
-    std::printf(
-        "idle, backdrop off, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
-        "0.3 %%)\n",
-        kWindows, seconds_, off);
+    printIdle("off", 0.3);
     return 0;
   }
 
@@ -292,6 +273,16 @@ class Bench {
     return reply ? parseCutout(*reply) : std::nullopt;
   }
 
+  // The program's share of one core while nothing moves, a second after
+  // the last change.
+  void printIdle(const char* backdrop, double goal) {
+    std::this_thread::sleep_for(1s);
+    std::printf(
+        "idle, backdrop %s, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
+        "%.1f %%)\n",
+        backdrop, kWindows, seconds_, idleShare(), goal);
+  }
+
   double idleShare() {
     const double before = runSeconds(program_);
     const auto start = Clock::now();
@@ -304,7 +295,8 @@ class Bench {
     std::vector<double> ms;
     int missed = 0;
     for (int i = 0; i < moves_; ++i) {
-      const int x = 100 + (i % 2) * 500, y = 100 + (i % 3) * 100;
+      // The window starts at 100,100: the first move goes elsewhere.
+      const int x = 100 + ((i + 1) % 2) * 500, y = 100 + ((i + 1) % 3) * 100;
       const auto before = cutout();
       const auto sent = Clock::now();
       sway_.send(0, "[title=\"front\"] move position " + std::to_string(x) + " " + std::to_string(y));

@@ -24,18 +24,6 @@ double processSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double runSeconds(pid_t pid) {
-  unsigned long long total = 0;
-  std::error_code ec;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    unsigned long long onCpu = 0;
-    if (in >> onCpu) total += onCpu;
-  }
-  return static_cast<double>(total) / 1e9;
-}
-
 long wakeUps(pid_t pid) {
   long total = 0;
   std::error_code ec;

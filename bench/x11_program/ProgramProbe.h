@@ -10,15 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "ProcessTimes.h"
 #include "XFixture.h"
 
 namespace nimbra::bench {
 
 // User plus system time of `pid` so far, in seconds (clock-tick steps).
 double processSeconds(pid_t pid);
-// Time every thread of `pid` spent on a processor so far, in seconds, from
-// the scheduler's nanosecond counts (fine enough for a 200 ms fade).
-double runSeconds(pid_t pid);
 // Times any thread of `pid` went to sleep so far (voluntary context
 // switches): each is one wake-up once it runs again.
 long wakeUps(pid_t pid);
