@@ -67,6 +67,11 @@ class Accessibility {
   virtual bool requestTrust() = 0;
   // The settings page where the user grants the permission, as a link.
   virtual std::string settingsURL() = 0;
+  // Whether reads answer from what the desktop already reported (a
+  // compositor's window list read moments ago) rather than by asking the
+  // application: cheap and never stalled by a busy application, so they
+  // may be made on the main thread.
+  virtual bool readsFromMemory() const { return false; }
 
   // The element of the application `pid`; 0 when pid is not a process.
   virtual ElementRef applicationElement(ProcessID pid) = 0;

@@ -35,6 +35,15 @@ NimbraGeometrySample NimbraGeometrySampler::sample(Accessibility& accessibility,
 void NimbraGeometrySampler::read(ProcessID pid, WindowNumber window, double primaryScreenTop,
                                  bool allAppWindows,
                                  std::vector<ProcessID> companionPIDs, Completion completion) {
+  if (ax_.readsFromMemory()) {
+    // Nothing to wait for: no hop to the queue and back, which would wake
+    // both threads on every pass of the clock.
+    auto result = sample(ax_, pid, window, primaryScreenTop, allAppWindows, companionPIDs);
+    mainLoop_.post([completion = std::move(completion), result = std::move(result)]() mutable {
+      if (completion) completion(std::move(result));
+    });
+    return;
+  }
   // The platform services outlive every core object; the sampler may not.
   queue_->async([ax = &ax_, loop = &mainLoop_, pid, window, primaryScreenTop, allAppWindows,
                  companions = std::move(companionPIDs),

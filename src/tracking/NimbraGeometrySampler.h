@@ -13,8 +13,10 @@ namespace nimbra {
 
 // Reads window geometry for the compatibility overlay on its own serial
 // queue, so that a slow application never stalls the main thread, and hands
-// each result back on the main thread. Reads finish in the order they were
-// asked for.
+// each result back on the main thread. Where the desktop answers reads from
+// memory (Accessibility::readsFromMemory) they are made at once instead,
+// and only the result waits for a later turn. Reads finish in the order
+// they were asked for.
 class NimbraGeometrySampler {
  public:
   using Completion = std::function<void(NimbraGeometrySample)>;

@@ -65,6 +65,22 @@ TEST_F(NimbraGeometrySamplerTest, AWindowNamedExactlyStaysSharpRatherThanTheFocu
   EXPECT_EQ(samples[0].clearRegions, (std::vector<Rect>{backFrame}));
 }
 
+// Where the desktop answers from memory the read is made at once, without
+// the queue, and still delivered on a later turn of the main loop.
+TEST_F(NimbraGeometrySamplerTest, ReadsFromMemoryAreMadeAtOnceAndDeliveredLater) {
+  ax.setReadsFromMemory(true);
+  std::vector<NimbraGeometrySample> delivered;
+  sampler.read(editor, 0, kTop, false, {palette},
+               [&](NimbraGeometrySample s) { delivered.push_back(std::move(s)); });
+  // Moved before the turn: the sample is of the moment it was asked for.
+  desktop.moveWindow(front, Rect{0, 0, 10, 10});
+  EXPECT_TRUE(delivered.empty()) << "never from inside read()";
+  loop.runPending();
+  ASSERT_EQ(delivered.size(), 1u) << "the queue was never run";
+  EXPECT_EQ(delivered[0].focused, frontFrame);
+  EXPECT_EQ(delivered[0].clearRegions, (std::vector<Rect>{frontFrame, toolsFrame}));
+}
+
 TEST_F(NimbraGeometrySamplerTest, AllAppWindowsThenCompanions) {
   const auto samples = sample(true, {palette, 99999});
   ASSERT_EQ(samples.size(), 1u);

@@ -5,6 +5,7 @@
 // (no permission is asked for: the extension answers the program alone).
 //
 // Implements:
+// - readsFromMemory() true: the core reads geometry on its main thread.
 // - Elements: an application is 1 << 62 | pid, a window 2 << 62 | the
 //   shell's window id. applicationElement() is 0 for a process that does
 //   not exist; windowElement() is 0 for a window the shell does not list.
@@ -39,6 +40,7 @@ class GnomeAccessibility final : public Accessibility {
   bool isTrusted() override { return true; }
   bool requestTrust() override { return true; }
   std::string settingsURL() override { return {}; }
+  bool readsFromMemory() const override { return true; }
 
   ElementRef applicationElement(ProcessID pid) override;
   ElementRef windowElement(WindowNumber number) override;

@@ -39,6 +39,9 @@ class SimAccessibility final : public Accessibility {
   void grantOnRequest(bool grant);
   // Whether windowElement() names windows by their number (off by default).
   void setNamesWindows(bool names);
+  // Reads answered from memory, as a compositor desktop's are (off by default).
+  void setReadsFromMemory(bool fromMemory) { readsFromMemory_ = fromMemory; }
+  bool readsFromMemory() const override { return readsFromMemory_; }
   // Whether the desktop asks for a permission at all (on by default).
   void setNeedsPermission(bool needs);
   // Element references the test can script.
@@ -68,6 +71,7 @@ class SimAccessibility final : public Accessibility {
   mutable std::mutex mutex_;
   bool trusted_ = false;
   bool namesWindows_ = false;
+  bool readsFromMemory_ = false;
   bool needsPermission_ = true;
   bool grantOnRequest_ = false;
   int trustRequests_ = 0;

@@ -7,7 +7,8 @@
 //
 // Implements:
 // - needsPermission() false, isTrusted() and requestTrust() true, no
-//   settings link.
+//   settings link; readsFromMemory() true (the core reads geometry on its
+//   main thread).
 // - Elements: an application is 1 << 62 | pid, a window 2 << 62 | its
 //   window id (the number the window list shows). applicationElement()
 //   is 0 for a process that does not exist; windowElement() is 0 for a
@@ -49,6 +50,7 @@ class CompositorAccessibility final : public Accessibility {
   bool isTrusted() override { return true; }
   bool requestTrust() override { return true; }
   std::string settingsURL() override { return {}; }
+  bool readsFromMemory() const override { return true; }
 
   ElementRef applicationElement(ProcessID pid) override;
   ElementRef windowElement(WindowNumber number) override;
