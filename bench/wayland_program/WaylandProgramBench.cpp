@@ -1,15 +1,19 @@
-// The real program on sway, measured from inside scripts/wayland-session
-// sway as a user would feel it, with twenty windows open:
+// The real program in compatibility mode, measured from inside
+// scripts/wayland-session sway|kwin as a user would feel it, with twenty
+// windows open:
 //
 // - Window moved -> hole follows (p50/p95 over MOVES, default 100): from the
-//   moment the bench sends sway its `move position` to the moment the
-//   program committed the cut-out that follows it (the program's `cutout`
-//   diagnostic control says when, on the machine's steady clock). sway
-//   announces no moves, so this includes the program's polling interval.
+//   moment the window moved to the moment the program committed the cut-out
+//   that follows it (the program's `cutout` diagnostic control says when, on
+//   the machine's steady clock). On sway the move is the bench's `move
+//   position` sent over the IPC (sway announces no moves: the figure holds
+//   the program's polling); on KWin a script of the bench's own moves the
+//   window and notes KWin's clock at that moment in KWin's log.
 // - The program's processor use over SECONDS (default 60) with the backdrop
-//   shown and nothing moving, and again with the backdrop off.
+//   shown and nothing moving, and again with the backdrop off; on KWin also
+//   what KWin itself spends more while the backdrop is shown.
 //
-//   wayland_program [--moves N] [--seconds N]
+//   wayland_program [--desktop sway|kwin] [--moves N] [--seconds N]
 //
 // Prints one line per figure; never a verdict (bench/report compares).
 
@@ -192,22 +196,167 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
   return done();
 }
 
+// What differs between the desktops the bench drives.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual const char* name() const = 0;
+  // Why the bench cannot run here; empty when it can.
+  virtual std::string unavailable() const = 0;
+  // Arranges the windows once all are there (the front one last opened).
+  virtual bool arrange() = 0;
+  // Moves the front window's frame to (x, y); the steady-clock microsecond
+  // at which it moved, none when it did not.
+  virtual std::optional<long long> move(int x, int y) = 0;
+  virtual double followGoalMs() const = 0;
+  virtual double shownGoalPercent() const = 0;
+  // The compositor's process, when its own cost is measured too.
+  virtual pid_t compositor() const { return -1; }
+};
+
+class SwayDesktop final : public Desktop {
+ public:
+  const char* name() const override { return "sway"; }
+  std::string unavailable() const override {
+    return sway_.connected() ? "" : "not inside a sway session (no SWAYSOCK)";
+  }
+  // Nineteen tiled windows over two workspaces and one floating window in
+  // front of them on the first: the one the program locks.
+  bool arrange() override {
+    const bool all = waitFor(
+        [&] {
+          const auto tree = sway_.send(4, "");
+          int seen = 0;
+          for (std::size_t at = 0; (at = tree.find("\"name\": \"w", at)) != std::string::npos; ++at) ++seen;
+          return seen >= kWindows - 1 && tree.find("\"name\": \"front\"") != std::string::npos;
+        },
+        15000ms);
+    sway_.send(0, "[title=\"^w1?[0-9]$\"] move to workspace 2");
+    sway_.send(0, "[title=\"^w[0-8]$\"] move to workspace 1");
+    sway_.send(0, "workspace 1");
+    sway_.send(0, "[title=\"front\"] floating enable, resize set 400 300, move position 100 100, focus");
+    return all;
+  }
+  std::optional<long long> move(int x, int y) override {
+    const auto sent = steadyMicros(Clock::now());
+    sway_.send(0, "[title=\"front\"] move position " + std::to_string(x) + " " + std::to_string(y));
+    return sent;
+  }
+  double followGoalMs() const override { return 50; }
+  double shownGoalPercent() const override { return 0.5; }
+
+ private:
+  mutable Sway sway_;
+};
+
+// KWin, driven by short scripts of the bench's own loaded over D-Bus; what
+// they print lands in KWin's log, where the bench reads it.
+class KWinDesktop final : public Desktop {
+ public:
+  KWinDesktop() {
+    const char* session = std::getenv("NIMBRA_WAYLAND_SESSION");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (session) log_ = std::string(session) + "/logs/kwin.log";
+    if (runtime) folder_ = runtime;
+    // KWin's Date.now() is the wall clock; the bench measures on the steady one.
+    const auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    wallMinusSteady_ = wall.count() - steadyMicros(Clock::now());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", std::filesystem::directory_options::skip_permission_denied)) {
+      std::ifstream comm(entry.path() / "comm");
+      std::string command;
+      if (std::getline(comm, command) && command == "kwin_wayland") kwin_ = std::atoi(entry.path().filename().c_str());
+    }
+  }
+  const char* name() const override { return "kwin"; }
+  std::string unavailable() const override {
+    if (log_.empty() || folder_.empty()) return "not inside a KWin session of scripts/wayland-session";
+    return kwin_ > 0 ? "" : "KWin's process was not found";
+  }
+  bool arrange() override {
+    const std::string count =
+        "var n = 0, l = workspace.windowList();"
+        "for (var i = 0; i < l.length; ++i) if (/^(w[0-9]+|front)$/.test(String(l[i].caption))) ++n;"
+        "print(TAG + ' ' + n);";
+    const bool all = waitFor([&] { return std::atoi(script(count).c_str()) >= kWindows; }, 15000ms);
+    script(front() + "if (w) { w.frameGeometry = {x: 100, y: 100, width: w.frameGeometry.width, "
+                     "height: w.frameGeometry.height}; workspace.activeWindow = w; } print(TAG + ' ok');");
+    return all;
+  }
+  std::optional<long long> move(int x, int y) override {
+    const auto said = script(front() + "if (w) { w.frameGeometry = {x: " + std::to_string(x) + ", y: " +
+                             std::to_string(y) +
+                             ", width: w.frameGeometry.width, height: w.frameGeometry.height};"
+                             " print(TAG + ' ' + Date.now()); }");
+    if (said.empty()) return std::nullopt;
+    return std::atoll(said.c_str()) * 1000 - wallMinusSteady_;
+  }
+  double followGoalMs() const override { return 30; }
+  double shownGoalPercent() const override { return 0.3; }
+  pid_t compositor() const override { return kwin_; }
+
+ private:
+  static std::string front() {
+    return "var w = null, l = workspace.windowList();"
+           "for (var i = 0; i < l.length; ++i) if (String(l[i].caption) === 'front') w = l[i];";
+  }
+  // Runs `body` in KWin (TAG names this run) and returns what it printed
+  // after its tag, or nothing when it printed nothing within two seconds.
+  std::string script(const std::string& body) {
+    const std::string tag = "nimbra-bench-" + std::to_string(getpid()) + "-" + std::to_string(++runs_);
+    const std::string file = folder_ + "/" + tag + ".js";
+    std::ofstream(file) << "var TAG = '" << tag << "';\n" << body << "\n";
+    const std::string dest = "--dest=org.kde.KWin";
+    runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", dest, "/Scripting",
+              "org.kde.kwin.Scripting.loadScript", "string:" + file, "string:" + tag});
+    runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", dest, "/Scripting", "org.kde.kwin.Scripting.start"});
+    std::string said;
+    waitFor([&] { return !(said = printed(tag)).empty(); }, 2000ms);
+    runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", dest, "/Scripting",
+              "org.kde.kwin.Scripting.unloadScript", "string:" + tag});
+    std::filesystem::remove(file);
+    return said;
+  }
+  std::string printed(const std::string& tag) const {
+    std::ifstream in(log_);
+    std::string line;
+    while (std::getline(in, line)) {
+      const auto at = line.find(tag + " ");
+      if (at != std::string::npos) return line.substr(at + tag.size() + 1);
+    }
+    return {};
+  }
+
+  std::string log_;
+  std::string folder_;
+  long long wallMinusSteady_ = 0;
+  pid_t kwin_ = -1;
+  int runs_ = 0;
+};
+
 class Bench {
  public:
-  Bench(int moves, double seconds) : moves_(moves), seconds_(seconds) {}
+  Bench(Desktop& desktop, int moves, double seconds) : desktop_(desktop), moves_(moves), seconds_(seconds) {}
 
   int run() {
-    if (!sway_.connected()) return fail("not inside a sway session (no SWAYSOCK)");
-    if (!openWindows()) return fail("the windows did not appear");
+    if (const auto why = desktop_.unavailable(); !why.empty()) return fail(why.c_str());
+    openWindows();
+    if (!desktop_.arrange()) return fail("the windows did not appear");
     if (!startProgram()) return fail("the program did not start");
     if (runToEnd({NIMBRA_PROGRAM, "--on"}) != 0) return fail("--on was refused");
     if (!waitFor([&] { return cutout() && !cutout()->holeOrigins.empty(); }, 10000ms)) {
       return fail("no cut-out was ever shown");
     }
-    printIdle("shown", 0.5);
+    const double compositorShown = printIdle("shown", desktop_.shownGoalPercent());
     holeFollowing();
     if (runToEnd({NIMBRA_PROGRAM, "--off"}) != 0) return fail("--off was refused");
-    printIdle("off", 0.3);
+    const double compositorOff = printIdle("off", 0.3);
+    if (desktop_.compositor() > 0) {
+      std::printf(
+          "%s's own processor use, still: %.3f %% of one core with the backdrop shown, %.3f %% "
+          "with it off: %.3f %% more (goal <= 0.3 %%)\n",
+          desktop_.name(), compositorShown, compositorOff, compositorShown - compositorOff);
+    }
     return 0;
   }
 
@@ -227,35 +376,20 @@ class Bench {
     return 1;
   }
 
-  // Nineteen tiled windows over two workspaces and one floating window in
-  // front of them on the first: the one the program locks.
-  bool openWindows() {
+  // Twenty windows, the front one opened last.
+  void openWindows() {
     for (int i = 0; i < kWindows; ++i) {
       const bool front = i == kWindows - 1;
       const std::string title = front ? "front" : "w" + std::to_string(i);
       windows_.push_back(spawn({NIMBRA_SOLID_WINDOW, "--colour", front ? "d07a20" : "2050d0",
                                 "--size", "400x300", "--title", title},
                                true));
-      if (i == kWindows / 2) sway_.send(0, "workspace 2");
-      if (front) sway_.send(0, "workspace 1");
+      if (front) std::this_thread::sleep_for(300ms);  // after the others, so that it is in front
     }
-    const bool all = waitFor(
-        [&] {
-          const auto tree = sway_.send(4, "");
-          int seen = 0;
-          for (std::size_t at = 0; (at = tree.find("\"name\": \"w", at)) != std::string::npos; ++at) ++seen;
-          return seen >= kWindows - 1 && tree.find("\"name\": \"front\"") != std::string::npos;
-        },
-        15000ms);
-    sway_.send(0, "[title=\"^w1?[0-9]$\"] move to workspace 2");
-    sway_.send(0, "[title=\"^w[0-8]$\"] move to workspace 1");
-    sway_.send(0, "workspace 1");
-    sway_.send(0, "[title=\"front\"] floating enable, resize set 400 300, move position 100 100, focus");
-    return all;
   }
 
   bool startProgram() {
-    config_ = std::filesystem::temp_directory_path() / ("nimbra-bench-sway-" + std::to_string(getpid()));
+    config_ = std::filesystem::temp_directory_path() / ("nimbra-bench-program-" + std::to_string(getpid()));
     std::filesystem::create_directories(config_);
     std::ofstream(config_ / "com.brisval.nimbra.json")
         << "{\"compatibilityMode\": true, \"updateAutomaticChecks\": false}";
@@ -264,7 +398,7 @@ class Bench {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime) return false;
     control_ = unixAddress(std::string(runtime) + "/brisval-nimbra/control");
-    program_ = spawn({NIMBRA_PROGRAM, "--backend", "sway"}, true);
+    program_ = spawn({NIMBRA_PROGRAM, "--backend", desktop_.name()}, true);
     return program_ > 0 && waitFor([&] { return runToEnd({NIMBRA_PROGRAM, "--status"}) == 0; }, 15000ms);
   }
 
@@ -274,21 +408,20 @@ class Bench {
   }
 
   // The program's share of one core while nothing moves, a second after
-  // the last change.
-  void printIdle(const char* backdrop, double goal) {
+  // the last change; returns the compositor's share over the same time.
+  double printIdle(const char* backdrop, double goal) {
     std::this_thread::sleep_for(1s);
-    std::printf(
-        "idle, backdrop %s, sway, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
-        "%.1f %%)\n",
-        backdrop, kWindows, seconds_, idleShare(), goal);
-  }
-
-  double idleShare() {
+    const pid_t compositor = desktop_.compositor();
     const double before = runSeconds(program_);
+    const double compositorBefore = compositor > 0 ? runSeconds(compositor) : 0;
     const auto start = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds_));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return 100.0 * (runSeconds(program_) - before) / wall;
+    std::printf(
+        "idle, backdrop %s, %s, %d windows, %.0f s: processor = %.3f %% of one core (goal <= "
+        "%.1f %%)\n",
+        backdrop, desktop_.name(), kWindows, seconds_, 100.0 * (runSeconds(program_) - before) / wall, goal);
+    return compositor > 0 ? 100.0 * (runSeconds(compositor) - compositorBefore) / wall : 0;
   }
 
   void holeFollowing() {
@@ -298,13 +431,12 @@ class Bench {
       // The window starts at 100,100: the first move goes elsewhere.
       const int x = 100 + ((i + 1) % 2) * 500, y = 100 + ((i + 1) % 3) * 100;
       const auto before = cutout();
-      const auto sent = Clock::now();
-      sway_.send(0, "[title=\"front\"] move position " + std::to_string(x) + " " + std::to_string(y));
+      const auto moved = desktop_.move(x, y);
       // The hole takes the window's frame, title bar and border included:
       // its left edge lies within a few pixels of the window's.
       std::optional<long long> committed;
-      const auto end = sent + 1s;
-      while (!committed && Clock::now() < end) {
+      const auto end = Clock::now() + 1s;
+      while (moved && !committed && Clock::now() < end) {
         const auto now = cutout();
         if (now && before && now->changes > before->changes &&
             std::ranges::any_of(now->holeOrigins, [&](auto o) { return std::abs(o.first - x) <= 16; })) {
@@ -314,7 +446,7 @@ class Bench {
         }
       }
       if (committed) {
-        ms.push_back(static_cast<double>(*committed - steadyMicros(sent)) / 1000.0);
+        ms.push_back(static_cast<double>(*committed - *moved) / 1000.0);
       } else {
         ++missed;
       }
@@ -322,12 +454,12 @@ class Bench {
     }
     const auto s = spread(ms);
     std::printf(
-        "hole follows a moved window (sway, polled): p50 %.1f ms, p95 %.1f ms, max %.1f ms over "
-        "%zu moves, %d missed (goal p95 <= 50 ms; move sent -> cut-out committed)\n",
-        s.p50, s.p95, s.max, ms.size(), missed);
+        "hole follows a moved window (%s): p50 %.1f ms, p95 %.1f ms, max %.1f ms over "
+        "%zu moves, %d missed (goal p95 <= %.0f ms; window moved -> cut-out committed)\n",
+        desktop_.name(), s.p50, s.p95, s.max, ms.size(), missed, desktop_.followGoalMs());
   }
 
-  Sway sway_;
+  Desktop& desktop_;
   int moves_;
   double seconds_;
   std::vector<pid_t> windows_;
@@ -341,9 +473,16 @@ class Bench {
 int main(int argc, char** argv) {
   int moves = 100;
   double seconds = 60;
+  std::string desktop = "sway";
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--moves") moves = std::max(1, std::atoi(argv[i + 1]));
     if (std::string(argv[i]) == "--seconds") seconds = std::max(1.0, std::atof(argv[i + 1]));
+    if (std::string(argv[i]) == "--desktop") desktop = argv[i + 1];
   }
-  return Bench(moves, seconds).run();
+  if (desktop == "kwin") {
+    KWinDesktop kwin;
+    return Bench(kwin, moves, seconds).run();
+  }
+  SwayDesktop sway;
+  return Bench(sway, moves, seconds).run();
 }
