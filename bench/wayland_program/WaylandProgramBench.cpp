@@ -212,6 +212,12 @@ class Desktop {
   virtual double shownGoalPercent() const = 0;
   // The compositor's process, when its own cost is measured too.
   virtual pid_t compositor() const { return -1; }
+  // Presses the program's shortcut; false where the bench cannot.
+  virtual bool pressShortcut() { return false; }
+  // Activates another window and waits for the front one to be active again:
+  // how long that took on the desktop's own clock, in milliseconds; none
+  // where the bench cannot tell or it did not come back within a second.
+  virtual std::optional<double> focusComesBack() { return std::nullopt; }
 };
 
 class SwayDesktop final : public Desktop {
@@ -294,6 +300,56 @@ class KWinDesktop final : public Desktop {
   double followGoalMs() const override { return 30; }
   double shownGoalPercent() const override { return 0.3; }
   pid_t compositor() const override { return kwin_; }
+  bool pressShortcut() override {
+    return runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.kde.kglobalaccel",
+                     "/component/kwin", "org.kde.kglobalaccel.Component.invokeShortcut",
+                     "string:com.brisval.nimbra.toggle"}) == 0;
+  }
+  std::optional<double> focusComesBack() override {
+    // A watcher script stays loaded and notes each activation with KWin's clock.
+    if (watcher_.empty()) {
+      watcher_ = "nimbra-bench-watch-" + std::to_string(getpid());
+      const std::string file = folder_ + "/" + watcher_ + ".js";
+      std::ofstream(file) << "workspace.windowActivated.connect(function (w) {"
+                             " if (w) print('" << watcher_ << " ' + Date.now() + ' ' + String(w.caption)); });\n";
+      const std::string dest = "--dest=org.kde.KWin";
+      runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", dest, "/Scripting",
+                "org.kde.kwin.Scripting.loadScript", "string:" + file, "string:" + watcher_});
+      runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", dest, "/Scripting",
+                "org.kde.kwin.Scripting.start"});
+    }
+    const auto said = script("var o = null, l = workspace.windowList();"
+                             "for (var i = 0; i < l.length; ++i) if (String(l[i].caption) === 'w3') o = l[i];"
+                             "if (o) { print(TAG + ' ' + Date.now()); workspace.activeWindow = o; }");
+    if (said.empty()) return std::nullopt;
+    const long long away = std::atoll(said.c_str());
+    std::optional<double> back;
+    waitFor(
+        [&] {
+          std::ifstream in(log_);
+          std::string line;
+          while (std::getline(in, line)) {
+            const auto at = line.find(watcher_ + " ");
+            if (at == std::string::npos) continue;
+            std::istringstream words(line.substr(at + watcher_.size() + 1));
+            long long when = 0;
+            std::string caption;
+            if (words >> when >> caption && caption == "front" && when >= away) {
+              back = static_cast<double>(when - away);
+              return true;
+            }
+          }
+          return false;
+        },
+        1000ms);
+    return back;
+  }
+  ~KWinDesktop() override {
+    if (watcher_.empty()) return;
+    runToEnd({"/usr/bin/dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", "/Scripting",
+              "org.kde.kwin.Scripting.unloadScript", "string:" + watcher_});
+    std::filesystem::remove(folder_ + "/" + watcher_ + ".js");
+  }
 
  private:
   static std::string front() {
@@ -329,6 +385,7 @@ class KWinDesktop final : public Desktop {
 
   std::string log_;
   std::string folder_;
+  std::string watcher_;
   long long wallMinusSteady_ = 0;
   pid_t kwin_ = -1;
   int runs_ = 0;
@@ -349,6 +406,8 @@ class Bench {
     }
     const double compositorShown = printIdle("shown", desktop_.shownGoalPercent());
     holeFollowing();
+    focusComingBack();
+    shortcutToBackdrop();
     if (runToEnd({NIMBRA_PROGRAM, "--off"}) != 0) return fail("--off was refused");
     const double compositorOff = printIdle("off", 0.3);
     if (desktop_.compositor() > 0) {
@@ -457,6 +516,52 @@ class Bench {
         "hole follows a moved window (%s): p50 %.1f ms, p95 %.1f ms, max %.1f ms over "
         "%zu moves, %d missed (goal p95 <= %.0f ms; window moved -> cut-out committed)\n",
         desktop_.name(), s.p50, s.p95, s.max, ms.size(), missed, desktop_.followGoalMs());
+  }
+
+  // Another window activated -> the locked one active again, where the
+  // desktop can tell.
+  void focusComingBack() {
+    std::vector<double> ms;
+    const int rounds = std::min(moves_, 30);
+    for (int i = 0; i < rounds; ++i) {
+      // Apart by more than the lock's pause between two restorations, so
+      // each one is the first in a while, as a user's switch is.
+      std::this_thread::sleep_for(700ms);
+      if (auto back = desktop_.focusComesBack()) ms.push_back(*back);
+    }
+    if (ms.empty()) return;
+    const auto s = spread(ms);
+    std::printf(
+        "another window activated -> the locked one active again (%s): p50 %.0f ms, p95 %.0f ms, "
+        "max %.0f ms over %zu of %d (goal p95 <= 150 ms; the desktop's clock, 1 ms steps)\n",
+        desktop_.name(), s.p50, s.p95, s.max, ms.size(), rounds);
+  }
+
+  // The shortcut pressed with the backdrop off -> its cut-out committed,
+  // where the bench can press it; leaves the backdrop on.
+  void shortcutToBackdrop() {
+    std::vector<double> ms;
+    const int rounds = std::min(moves_, 30);
+    for (int i = 0; i < rounds; ++i) {
+      if (runToEnd({NIMBRA_PROGRAM, "--off"}) != 0) return;
+      std::this_thread::sleep_for(400ms);  // past the fade out
+      const auto before = cutout();
+      const auto pressed = steadyMicros(Clock::now());
+      if (!desktop_.pressShortcut()) return;
+      std::optional<long long> shown;
+      waitFor([&] {
+        const auto now = cutout();
+        if (now && before && now->changes > before->changes && !now->holeOrigins.empty()) shown = now->micros;
+        return shown.has_value();
+      }, 1000ms);
+      if (shown) ms.push_back(static_cast<double>(*shown - pressed) / 1000.0);
+    }
+    if (ms.empty()) return;
+    const auto s = spread(ms);
+    std::printf(
+        "shortcut -> backdrop shown (%s): p50 %.1f ms, p95 %.1f ms, max %.1f ms over %zu of %d "
+        "(goal p95 <= 100 ms; from the press sent to the cut-out committed)\n",
+        desktop_.name(), s.p50, s.p95, s.max, ms.size(), rounds);
   }
 
   Desktop& desktop_;
