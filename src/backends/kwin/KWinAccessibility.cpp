@@ -37,8 +37,10 @@ std::expected<AXValue, AXError> KWinAccessibility::applicationAttribute(ProcessI
   if (!processExists(pid, procRoot_)) return std::unexpected(AXError::invalidElement);
   const auto view = windows_.view();
   std::vector<const KWinWindowView*> own;
+  // Its windows as an application has them; its menus, popups and tooltips
+  // (listed for the transient rule) are none of them.
   for (const auto& v : view.windows) {
-    if (v.window.pid == pid) own.push_back(&v);
+    if (v.window.pid == pid && v.window.ordinary) own.push_back(&v);
   }
   if (attribute == AXAttribute::windows) {
     AXList list;

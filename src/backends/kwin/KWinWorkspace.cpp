@@ -54,7 +54,7 @@ bool KWinWorkspace::activate(ProcessID pid, std::optional<WindowNumber> window) 
     id = windows_.idOf(*window);
   } else {
     for (const auto& v : windows_.view().windows) {
-      if (v.window.pid == pid && !v.window.minimized) {
+      if (v.window.pid == pid && v.window.ordinary && !v.window.minimized) {
         id = v.window.id;
         break;
       }

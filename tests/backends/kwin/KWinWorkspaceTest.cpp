@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "backends/kwin/KWinAccessibility.h"
 #include "backends/kwin/KWinApplications.h"
 #include "backends/kwin/KWinWorkspace.h"
 #include "backends/linux/PollMainLoop.h"
@@ -98,6 +99,31 @@ TEST_F(KWinWorkspaceTest, ActivationNamesKWinsWindowAndTheFrontmostIsTheActiveWi
   ASSERT_TRUE(own);
   EXPECT_EQ(own->bundleID, "com.example.Focus");
   EXPECT_EQ(own->policy, ActivationPolicy::accessory);
+}
+
+// A menu or tooltip of the process lies in front of its windows in the
+// list (for the transient rule), yet it is never taken for the process's
+// window: not activated for it, not its focused window nor one of its windows.
+TEST_F(KWinWorkspaceTest, AProcessesMenuInFrontIsNeverTakenForItsWindow) {
+  const ProcessID parent = ::getppid();
+  auto s = snapshot("start", {{"{window}", parent}, {"{menu}", parent}}, "{other}");
+  s.windows[1].ordinary = false;
+  s.windows[1].role = kWindowRoleMenu;
+  s.windows[1].transientFor = "{window}";
+  feed(s);
+  ASSERT_EQ(windows_.view().windows.size(), 2u) << "the menu is listed";
+  EXPECT_TRUE(workspace_.activate(parent, std::nullopt));
+  EXPECT_EQ(activated_, (std::vector<std::string>{"{window}"}));
+
+  KWinAccessibility ax(windows_, workspace_);
+  const ElementRef app = ax.applicationElement(parent);
+  const auto focused = ax.attribute(app, AXAttribute::focusedWindow);
+  ASSERT_TRUE(focused.has_value());
+  const auto windowNumber = windows_.view().windows[1].number;  // front to back: the window second
+  EXPECT_EQ(std::get<AXElement>(*focused).ref, ax.windowElement(windowNumber));
+  const auto list = ax.attribute(app, AXAttribute::windows);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(std::get<AXList>(*list).size(), 1u);
 }
 
 TEST(KWinApplications, NamedThroughTheirDesktopEntryElseTheirProcess) {
