@@ -68,11 +68,13 @@ void SettingsTitleArea::refresh() {
   close_->setAccessibleName(text(binding_, "Close"));
   close_->setToolTip(text(binding_, "Close"));
   static_cast<CloseButton*>(close_)->setLook(style_);
-  resizeEvent(nullptr);
+  placeCloseButton();
   update();
 }
 
-void SettingsTitleArea::resizeEvent(QResizeEvent*) {
+void SettingsTitleArea::resizeEvent(QResizeEvent*) { placeCloseButton(); }
+
+void SettingsTitleArea::placeCloseButton() {
   // GNOME puts the close button at the end of the title bar: the right, or
   // the left when the window reads right to left.
   const int x = layoutDirection() == Qt::RightToLeft ? kButtonMargin : width() - kButtonMargin - kButton;

@@ -30,6 +30,7 @@ class SettingsTitleArea final : public QWidget {
 
  private:
   void refresh();
+  void placeCloseButton();
 
   ModelBinding& binding_;
   QAbstractButton* close_;

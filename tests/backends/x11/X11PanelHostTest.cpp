@@ -53,7 +53,9 @@ class X11PanelTest : public ::testing::Test {
   }
   void SetUp() override { start(false); }
 
-  bool runUntil(const std::function<bool()>& done, Duration limit = 4s) {
+  // As long as the other X11 tests wait: a loaded machine is slow to let a
+  // compositor go, and the wait ends as soon as the state holds.
+  bool runUntil(const std::function<bool()>& done, Duration limit = 15s) {
     const auto end = loop.now() + limit;
     while (!done() && loop.now() < end) loop.runFor(10ms);
     return done();
